@@ -1,0 +1,76 @@
+#include "engine/core/Random.h"
+
+#include <random>
+
+namespace eng::Random {
+namespace {
+// PCG32 (O'Neill): small state, good statistics, fast.
+struct Pcg32 {
+    uint64_t state = 0x853c49e6748fea9bULL;
+    uint64_t inc = 0xda3e39cb94b95bdbULL;
+    uint32_t Next() {
+        uint64_t old = state;
+        state = old * 6364136223846793005ULL + inc;
+        uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+        uint32_t rot = static_cast<uint32_t>(old >> 59u);
+        return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
+    }
+    void Seed(uint64_t seed, uint64_t seq) {
+        state = 0;
+        inc = (seq << 1u) | 1u;
+        Next();
+        state += seed;
+        Next();
+    }
+};
+Pcg32 g_rng;
+uint64_t g_draws = 0;
+
+// Uniform in [0, bound) without modulo bias (Lemire).
+uint32_t Bounded(uint32_t bound) {
+    uint64_t m = uint64_t(g_rng.Next()) * bound;
+    uint32_t low = static_cast<uint32_t>(m);
+    if (low < bound) {
+        uint32_t threshold = (0u - bound) % bound;
+        while (low < threshold) {
+            m = uint64_t(g_rng.Next()) * bound;
+            low = static_cast<uint32_t>(m);
+        }
+    }
+    return static_cast<uint32_t>(m >> 32);
+}
+}  // namespace
+
+void Seed(uint64_t seed) {
+    g_rng.Seed(seed, 0x9e3779b97f4a7c15ULL);
+    g_draws = 0;
+}
+
+void SeedFromEntropy() {
+    std::random_device rd;
+    Seed((uint64_t(rd()) << 32) ^ rd());
+}
+
+uint32_t Next() {
+    ++g_draws;
+    return g_rng.Next();
+}
+
+int Range(int a, int b) {
+    ++g_draws;
+    if (b <= a) return a;
+    uint32_t span = static_cast<uint32_t>(int64_t(b) - int64_t(a));
+    return static_cast<int>(int64_t(a) + Bounded(span));
+}
+
+float Range(float a, float b) { return a + (b - a) * Value(); }
+
+float Value() {
+    ++g_draws;
+    // 2^24 + 1 equally likely outcomes: 0, 1/2^24, ..., 1.
+    return static_cast<float>(Bounded((1u << 24) + 1u)) * (1.0f / 16777216.0f);
+}
+
+uint64_t DrawCount() { return g_draws; }
+
+}  // namespace eng::Random

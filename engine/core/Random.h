@@ -1,0 +1,23 @@
+#pragma once
+// The global random source shared by the whole game. Not seeded by the game
+// itself (every run differs) unless a seed is given, as tests, bots and the
+// --seed flag do, so that a run can be replayed exactly.
+#include <cstdint>
+
+namespace eng::Random {
+
+void Seed(uint64_t seed);
+// Seeds from the operating system's entropy; called once at start-up.
+void SeedFromEntropy();
+// An int drawn uniformly from a, a + 1, ..., b - 1 (b excluded); a when b <= a.
+int Range(int a, int b);
+// A float drawn uniformly from [a, b], both ends included.
+float Range(float a, float b);
+// A float drawn uniformly from [0, 1], both ends included.
+float Value();
+// Raw 32 random bits.
+uint32_t Next();
+// Number of draws since the last seed (for replay checks).
+uint64_t DrawCount();
+
+}  // namespace eng::Random

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+
+TEST(Random, IntRangeExcludesUpperEnd) {
+    eng::Random::Seed(1);
+    int counts[3] = {0, 0, 0};
+    for (int i = 0; i < 30000; ++i) {
+        int v = eng::Random::Range(0, 3);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 3);
+        counts[v]++;
+    }
+    for (int c : counts) EXPECT_NEAR(c, 10000, 400);
+    EXPECT_EQ(eng::Random::Range(5, 5), 5);
+    EXPECT_EQ(eng::Random::Range(-3, -2), -3);
+}
+
+TEST(Random, FloatRangeIncludesBothEnds) {
+    eng::Random::Seed(2);
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 200000; ++i) {
+        float v = eng::Random::Range(0.0f, 1.0f);
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LE(v, 1.0f);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_LT(lo, 1e-4f);
+    EXPECT_GT(hi, 1 - 1e-4f);
+}
+
+TEST(Random, SeedReplaysTheSameSequence) {
+    eng::Random::Seed(42);
+    int a[8];
+    for (int& v : a) v = eng::Random::Range(0, 1000000);
+    eng::Random::Seed(42);
+    for (int v : a) EXPECT_EQ(v, eng::Random::Range(0, 1000000));
+}
