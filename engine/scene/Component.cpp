@@ -1,0 +1,27 @@
+#include "engine/scene/Component.h"
+
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+Component::~Component() {
+    if (auto* r = RoutineRunner::Current()) r->StopOwner(Id().Key());
+}
+
+bool Component::IsActiveAndEnabled() const { return enabled && node_ && node_->ActiveInHierarchy(); }
+
+RoutineId Component::StartRoutine(Routine routine) {
+    auto* r = RoutineRunner::Current();
+    if (!r || PendingRemoval()) return {};
+    return r->Start(std::move(routine), Id().Key());
+}
+
+void Component::StopRoutine(RoutineId id) {
+    if (auto* r = RoutineRunner::Current()) r->Stop(id);
+}
+
+void Component::StopAllRoutines() {
+    if (auto* r = RoutineRunner::Current()) r->StopOwner(Id().Key());
+}
+
+}  // namespace eng

@@ -1,0 +1,171 @@
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+
+#include "engine/scene/SceneGraph.h"
+
+namespace eng {
+
+Node::Node(SceneGraph* graph, std::string n, Membership m) : name(std::move(n)), graph_(graph), membership_(m) {}
+
+Node::~Node() = default;
+
+void Node::SetParent(Node* parent, bool worldPositionStays) {
+    if (parent == parent_ || parent == this) return;
+    if (parent && parent->IsDescendantOf(this)) return;  // would make a cycle
+    Vec3 wp;
+    Quat wr;
+    if (worldPositionStays) {
+        wp = Position();
+        wr = Rotation();
+    }
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    } else if (graph_) {
+        graph_->DetachRoot(this);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (membership_ != parent_->membership_) SetMembershipRecursive(parent_->membership_);
+    } else if (graph_) {
+        graph_->AttachRoot(this);
+    }
+    MarkDirty();
+    if (worldPositionStays) SetPositionAndRotation(wp, wr);
+    if (graph_ && ActiveInHierarchy()) graph_->WakeSubtree(this);
+}
+
+void Node::SetMembershipRecursive(Membership m) {
+    membership_ = m;
+    for (Node* c : children_) c->SetMembershipRecursive(m);
+}
+
+Node* Node::FindChild(std::string_view path) const {
+    const Node* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Node* next = nullptr;
+        for (Node* c : cur->children_)
+            if (c->name == part) {
+                next = c;
+                break;
+            }
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<Node*>(cur == this ? nullptr : cur);
+}
+
+Node* Node::FindDescendant(std::string_view n) const {
+    for (Node* c : children_) {
+        if (c->name == n) return c;
+        if (Node* d = c->FindDescendant(n)) return d;
+    }
+    return nullptr;
+}
+
+Node* Node::Root() {
+    Node* n = this;
+    while (n->parent_) n = n->parent_;
+    return n;
+}
+
+bool Node::IsDescendantOf(const Node* ancestor) const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (n == ancestor) return true;
+    return false;
+}
+
+bool Node::ActiveInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->active_) return false;
+    return true;
+}
+
+void Node::SetActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    if (active && graph_ && ActiveInHierarchy()) graph_->WakeSubtree(this);
+}
+
+void Node::MarkDirty() const {
+    if (dirty_) return;  // a dirty node's whole subtree is dirty already
+    dirty_ = true;
+    for (Node* c : children_) c->MarkDirty();
+}
+
+void Node::UpdateWorld() const {
+    Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        world_ = parent_->LocalToWorld() * local;
+        worldRotation_ = parent_->Rotation() * localRotation_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+const Mat4& Node::LocalToWorld() const {
+    if (dirty_) UpdateWorld();
+    return world_;
+}
+
+void Node::SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    dirty_ = true;
+    for (Node* c : children_) c->MarkDirty();
+}
+
+void Node::SetLocalRotation(const Quat& q) {
+    localRotation_ = q;
+    dirty_ = true;
+    for (Node* c : children_) c->MarkDirty();
+}
+
+void Node::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    dirty_ = true;
+    for (Node* c : children_) c->MarkDirty();
+}
+
+Vec3 Node::Position() const { return Vec3(LocalToWorld()[3]); }
+
+Quat Node::Rotation() const {
+    if (dirty_) UpdateWorld();
+    return worldRotation_;
+}
+
+void Node::SetPosition(const Vec3& world) {
+    if (parent_) SetLocalPosition(Vec3(glm::inverse(parent_->LocalToWorld()) * Vec4(world, 1.0f)));
+    else SetLocalPosition(world);
+}
+
+void Node::SetRotation(const Quat& world) {
+    if (parent_) SetLocalRotation(glm::normalize(glm::inverse(parent_->Rotation()) * world));
+    else SetLocalRotation(world);
+}
+
+void Node::SetPositionAndRotation(const Vec3& world, const Quat& rotation) {
+    SetPosition(world);
+    SetRotation(rotation);
+}
+
+Vec3 Node::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
+
+Vec3 Node::InverseTransformPoint(const Vec3& world) const {
+    return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.0f));
+}
+
+Component* Node::AddComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->node_ = this;
+    components_.push_back(std::move(c));
+    if (graph_ && membership_ != Membership::Template && ActiveInHierarchy()) graph_->Wake(raw);
+    return raw;
+}
+
+}  // namespace eng

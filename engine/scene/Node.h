@@ -1,0 +1,173 @@
+#pragma once
+// Scene nodes: name, tag, layer, active flag, local transform under a parent,
+// children and components. Nodes are made and removed through the
+// SceneGraph; removal happens at the end of the frame.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/MathTypes.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+
+namespace eng {
+
+class SceneGraph;
+
+enum class Membership : uint8_t {
+    Template,    // outside every scene: never ticked; copied by Instantiate
+    Scene,       // belongs to the active scene; removed when another loads
+    Persistent,  // survives scene loads
+};
+
+class Node final : public Object {
+public:
+    ~Node() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // --- hierarchy
+    Node* Parent() const { return parent_; }
+    const std::vector<Node*>& Children() const { return children_; }
+    size_t ChildCount() const { return children_.size(); }
+    Node* Child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    // Keeps the world placement when worldPositionStays is true.
+    void SetParent(Node* parent, bool worldPositionStays = true);
+    // Direct child by name; "a/b" walks down a path.
+    Node* FindChild(std::string_view path) const;
+    // First node of that name in the subtree below (depth first).
+    Node* FindDescendant(std::string_view name) const;
+    Node* Root();
+    bool IsDescendantOf(const Node* ancestor) const;
+
+    // --- activity
+    bool ActiveSelf() const { return active_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+
+    // --- transform (local values relative to the parent; world values derived)
+    const Vec3& LocalPosition() const { return localPosition_; }
+    const Quat& LocalRotation() const { return localRotation_; }
+    const Vec3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q);
+    void SetLocalScale(const Vec3& s);
+    Vec3 Position() const;
+    Quat Rotation() const;
+    void SetPosition(const Vec3& world);
+    void SetRotation(const Quat& world);
+    void SetPositionAndRotation(const Vec3& world, const Quat& rotation);
+    void Translate(const Vec3& worldOffset) { SetPosition(Position() + worldOffset); }
+    Vec3 Forward() const { return math::Forward(Rotation()); }
+    Vec3 Right() const { return math::Right(Rotation()); }
+    Vec3 Up() const { return math::Up(Rotation()); }
+    const Mat4& LocalToWorld() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+
+    // --- components
+    template <class T, class... Args> T* AddComponent(Args&&... args);
+    Component* AddComponent(std::unique_ptr<Component> c);
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    SceneGraph* Graph() const { return graph_; }
+    Membership GetMembership() const { return membership_; }
+    bool IsTemplate() const { return membership_ == Membership::Template; }
+
+private:
+    friend class SceneGraph;
+    Node(SceneGraph* graph, std::string name, Membership m);
+    Node(const Node&) = delete;
+    void MarkDirty() const;
+    void UpdateWorld() const;
+    void SetMembershipRecursive(Membership m);
+
+    SceneGraph* graph_;
+    Membership membership_;
+    bool active_ = true;
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_ = QuatIdentity();
+    Vec3 localScale_{1, 1, 1};
+    mutable Mat4 world_{1.0f};
+    mutable Quat worldRotation_ = QuatIdentity();
+    mutable bool dirty_ = true;
+};
+
+template <class T, class... Args> T* Node::AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AddComponent(std::move(c));
+    return raw;
+}
+
+template <class T> T* Node::GetComponent() const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T> T* Node::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Node* child : children_)
+        if (includeInactive || child->active_)
+            if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T> T* Node::GetComponentInParent() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (T* t = n->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T> void Node::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !active_) return;
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (Node* child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+// Original-to-copy lookup while a tree is copied whole.
+class CloneMap {
+public:
+    void Add(const Object* original, Object* copy) { pairs_.push_back({original->Id(), copy}); }
+    Object* Find(ObjectId original) const {
+        for (const auto& p : pairs_)
+            if (p.first == original) return p.second;
+        return nullptr;
+    }
+    // A reference into the copied tree now leads to the copy; others stay.
+    template <class T> Ref<T> Map(const Ref<T>& r) const {
+        if (Object* o = Find(r.Id())) return Ref<T>(static_cast<T*>(o));
+        return r;
+    }
+    size_t Size() const { return pairs_.size(); }
+    // Lets the copy at position i point its references into the new tree.
+    void RemapAt(size_t i) const {
+        if (auto* c = dynamic_cast<Component*>(pairs_[i].second)) c->RemapReferences(*this);
+    }
+    template <class T> T* Map(T* p) const {
+        if (!p) return nullptr;
+        if (Object* o = Find(static_cast<const Object*>(p)->Id())) return static_cast<T*>(o);
+        return p;
+    }
+
+private:
+    std::vector<std::pair<ObjectId, Object*>> pairs_;
+};
+
+}  // namespace eng

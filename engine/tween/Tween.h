@@ -1,0 +1,144 @@
+#pragma once
+// The tween facility: values animated over time toward a target — scale
+// punches, moves, colours, alpha, opacity, shader parameters — with delays,
+// loops (restart, yoyo), eases, real-time or physics-step updates, and
+// completion callbacks. A tween is tied to a target object; when the target
+// is removed the tween ends quietly. Kill(target) stops every tween on a
+// target without completing it.
+//
+// Tween records live in a pool owned by the TweenManager, so running tweens
+// allocate nothing per frame; a Tween handle is {slot, serial} and a handle
+// to a finished tween reads as not alive.
+//
+//   eng::tween::PunchScale(node, {0.1f, 0.1f, 0.1f}, 0.5f, 1, 0.0f);
+//   eng::tween::MoveY(node, node->LocalPosition().y + 2, 1.0f).OnComplete([]{ ... });
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/MathTypes.h"
+#include "engine/scene/Object.h"
+
+namespace eng {
+
+class Node;
+
+enum class Ease : uint8_t {
+    Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
+    InQuart, OutQuart, InOutQuart, InExpo, OutExpo, InOutExpo, InBack, OutBack, InOutBack,
+    OutBounce, Count
+};
+// The pure easing functions, by Ease value: f(0) = 0, f(1) = 1.
+float Evaluate(Ease ease, float t);
+
+enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
+enum class UpdateMode : uint8_t { Scaled, Unscaled, Physics };
+
+// Up to four floats; a tween animates all lanes together.
+struct TweenValue {
+    float v[4] = {0, 0, 0, 0};
+    TweenValue() = default;
+    TweenValue(float a) : v{a, 0, 0, 0} {}
+    TweenValue(Vec3 a) : v{a.x, a.y, a.z, 0} {}
+    TweenValue(Vec4 a) : v{a.x, a.y, a.z, a.w} {}
+    float F() const { return v[0]; }
+    Vec3 V3() const { return {v[0], v[1], v[2]}; }
+    Vec4 V4() const { return {v[0], v[1], v[2], v[3]}; }
+};
+
+// Reads and writes the animated property of the target. Plain function
+// pointers plus a small context keep a running tween allocation-free.
+struct TweenAccess {
+    TweenValue (*get)(Object* target, intptr_t context) = nullptr;
+    void (*set)(Object* target, intptr_t context, const TweenValue& value) = nullptr;
+    intptr_t context = 0;  // e.g. a shader parameter id, or which lane
+};
+
+class Tween {
+public:
+    Tween() = default;
+    bool IsAlive() const;
+    bool IsPlaying() const;  // alive, started or in its delay, not paused
+    // Chainable settings; each returns the same handle.
+    Tween& SetDelay(float seconds);
+    Tween& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: without end
+    Tween& SetEase(Ease ease);
+    Tween& SetUpdate(UpdateMode mode);
+    Tween& SetUpdate(bool ignoreTimeScale) { return SetUpdate(ignoreTimeScale ? UpdateMode::Unscaled : UpdateMode::Scaled); }
+    Tween& SetRelative(bool relative = true);  // end value is an offset from the start
+    Tween& SetAutoKill(bool autoKill);         // false: stays alive when done, can Restart
+    Tween& OnComplete(std::function<void()> callback);
+    Tween& OnStepComplete(std::function<void()> callback);  // after every loop
+    void Kill(bool complete = false);
+    void Pause();
+    void Play();
+    // From the beginning, delay included (the start value is read again).
+    void Restart(bool includeDelay = true);
+    void Complete();
+    float Elapsed() const;  // seconds into the current loop, delay excluded
+    int CompletedLoops() const;
+    uint32_t Slot() const { return slot_; }
+
+private:
+    friend class TweenManager;
+    Tween(uint32_t slot, uint32_t serial) : slot_(slot), serial_(serial) {}
+    uint32_t slot_ = 0;
+    uint32_t serial_ = 0;
+};
+
+struct TweenStats {
+    int alive = 0;
+    int capacity = 0;
+};
+
+class TweenManager {
+public:
+    explicit TweenManager(int capacity = 512);
+    ~TweenManager();
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
+    static TweenManager* Current();
+
+    // The general form every helper below is built on.
+    Tween To(Object* target, const TweenAccess& access, const TweenValue& end, float duration, int lanes);
+    // A punch: swings from the start value by `punch` and back to it, ending
+    // exactly where it began. vibrato: oscillations; elasticity 0..1: how far
+    // the swings go back past the start (0: never).
+    Tween Punch(Object* target, const TweenAccess& access, const TweenValue& punch, float duration, int lanes,
+                int vibrato, float elasticity);
+
+    // Advance the tweens of one update mode.
+    void Tick(UpdateMode mode, float dt);
+    int Kill(const Object* target, bool complete = false);
+    int KillAll(bool complete = false);
+    // Tweens on the target that are alive.
+    int CountOn(const Object* target) const;
+    TweenStats Stats() const;
+
+private:
+    friend class Tween;
+    struct Record;
+    Record* Get(uint32_t slot, uint32_t serial);
+    const Record* Get(uint32_t slot, uint32_t serial) const;
+    std::vector<Record> records_;
+    std::vector<uint32_t> free_;
+    uint32_t nextSerial_ = 1;
+    TweenManager* previous_;
+};
+
+// Node tweens (positions are local to the parent, like the node's setters).
+namespace tween {
+Tween PunchScale(Node* node, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
+Tween PunchPosition(Node* node, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
+Tween Scale(Node* node, Vec3 end, float duration);
+Tween Move(Node* node, Vec3 end, float duration);         // world position
+Tween LocalMove(Node* node, Vec3 end, float duration);    // local position
+Tween MoveY(Node* node, float endY, float duration);      // world y only
+Tween LocalMoveY(Node* node, float endY, float duration);
+Tween Rotate(Node* node, Quat end, float duration);       // world rotation
+// A float on any object through a getter/setter pair of plain functions.
+Tween Float(Object* target, float (*get)(Object*), void (*set)(Object*, float), float end, float duration);
+int Kill(const Object* target, bool complete = false);
+}  // namespace tween
+
+}  // namespace eng

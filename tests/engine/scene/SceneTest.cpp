@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneGraph.h"
+
+using namespace eng;
+
+namespace {
+std::vector<std::string> g_events;
+
+struct Probe : ComponentOf<Probe> {
+    std::string label;
+    explicit Probe(std::string l = "") : label(std::move(l)) {}
+    void Awake() override { g_events.push_back("awake " + label); }
+    void Start() override { g_events.push_back("start " + label); }
+    void OnDestroy() override { g_events.push_back("destroy " + label); }
+};
+
+struct Holder : ComponentOf<Holder> {
+    Ref<Node> target;     // points into the same tree in templates
+    Ref<Node> outside;    // points outside it
+    void RemapReferences(const CloneMap& map) override { target = map.Map(target); }
+};
+
+struct Data : ComponentOf<Data> {
+    int value = 0;
+};
+
+struct Ticking : ComponentOf<Ticking> {
+    void Update() override {}
+};
+
+struct Fixture : ::testing::Test {
+    SceneGraph scene;
+    void SetUp() override { g_events.clear(); }
+};
+}  // namespace
+
+TEST_F(Fixture, OnlyTypesThatDeclareAHookAreTicked) {
+    EXPECT_EQ(Data().Hooks(), 0);
+    EXPECT_EQ(Ticking().Hooks(), kHookUpdate);
+}
+
+TEST_F(Fixture, AwakeRunsAsNodesAreCreatedInCreationOrder) {
+    Node* a = scene.CreateNode("a");
+    a->AddComponent<Probe>("a1");
+    a->AddComponent<Probe>("a2");
+    Node* b = scene.CreateNode("b", a);
+    b->AddComponent<Probe>("b");
+    EXPECT_EQ(g_events, (std::vector<std::string>{"awake a1", "awake a2", "awake b"}));
+    scene.RunStarts();
+    EXPECT_EQ(g_events.back(), "start b");
+    g_events.clear();
+    scene.RunStarts();
+    EXPECT_TRUE(g_events.empty()) << "Start runs once";
+}
+
+TEST_F(Fixture, TemplatesAreCopiedWholeAndNeverWoken) {
+    Node* tpl = scene.CreateTemplate("enemy");
+    tpl->tag = "Enemy";
+    tpl->layer = 3;
+    tpl->SetLocalScale({2, 2, 2});
+    tpl->AddComponent<Probe>("root");
+    Node* child = scene.CreateNode("eye", tpl);
+    child->SetLocalPosition({0, 1, 0});
+    child->AddComponent<Probe>("eye");
+    Node* grandchild = scene.CreateNode("pupil", child);
+    grandchild->AddComponent<Data>()->value = 42;
+    auto* holder = tpl->AddComponent<Holder>();
+    Node* elsewhere = scene.CreateNode("elsewhere");
+    holder->target = grandchild;
+    holder->outside = elsewhere;
+    EXPECT_TRUE(g_events.empty()) << "templates do not wake";
+
+    Node* copy = scene.Instantiate(*tpl, {10, 0, 0}, QuatIdentity());
+    EXPECT_EQ(g_events, (std::vector<std::string>{"awake root", "awake eye"}));
+    EXPECT_NE(copy, tpl);
+    EXPECT_EQ(copy->tag, "Enemy");
+    EXPECT_EQ(copy->layer, 3);
+    EXPECT_FALSE(copy->IsTemplate());
+    Node* copyChild = copy->FindChild("eye");
+    ASSERT_NE(copyChild, nullptr);
+    Node* copyPupil = copy->FindChild("eye/pupil");
+    ASSERT_NE(copyPupil, nullptr);
+    EXPECT_EQ(copyPupil->GetComponent<Data>()->value, 42);
+    EXPECT_NEAR(copyChild->Position().y, 2.0f, 1e-5f) << "local transforms are copied";
+    EXPECT_NEAR(copyChild->Position().x, 10.0f, 1e-5f);
+    auto* copyHolder = copy->GetComponent<Holder>();
+    EXPECT_EQ(copyHolder->target.Get(), copyPupil) << "references into the tree follow the copy";
+    EXPECT_EQ(copyHolder->outside.Get(), elsewhere) << "references out of it stay";
+    EXPECT_EQ(tpl->FindChild("eye/pupil"), grandchild);
+}
+
+TEST_F(Fixture, RemovedNodeStaysUntilEndOfFrameThenReadsAbsent) {
+    Node* parent = scene.CreateNode("parent");
+    auto* probe = parent->AddComponent<Probe>("p");
+    Node* child = scene.CreateNode("child", parent);
+    child->AddComponent<Probe>("c");
+    Ref<Node> parentRef = parent, childRef = child;
+    Ref<Probe> probeRef = probe;
+    scene.Remove(parent);
+    scene.Remove(parent);  // twice is harmless
+    EXPECT_EQ(parentRef.Get(), parent) << "still there during the frame";
+    EXPECT_TRUE(parent->PendingRemoval());
+    scene.EndOfFrame();
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(probeRef);
+    EXPECT_EQ(probeRef.Get(), nullptr);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "destroy p"), 1);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "destroy c"), 1);
+    EXPECT_EQ(scene.NodeCount(), 0u);
+}
+
+TEST_F(Fixture, RemovingAComponentLeavesTheNode) {
+    Node* n = scene.CreateNode("n");
+    auto* p = n->AddComponent<Probe>("x");
+    n->AddComponent<Data>();
+    Ref<Probe> ref = p;
+    scene.Remove(p);
+    scene.EndOfFrame();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(n->GetComponent<Probe>(), nullptr);
+    EXPECT_NE(n->GetComponent<Data>(), nullptr);
+}
+
+TEST_F(Fixture, InactiveNodesWakeWhenActivated) {
+    Node* parent = scene.CreateNode("parent");
+    parent->SetActive(false);
+    Node* child = scene.CreateNode("child", parent);
+    child->AddComponent<Probe>("late");
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    scene.RunStarts();
+    EXPECT_TRUE(g_events.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(g_events, std::vector<std::string>{"awake late"});
+    scene.RunStarts();
+    EXPECT_EQ(g_events.back(), "start late");
+}
+
+TEST_F(Fixture, WorldTransformsFollowParents) {
+    Node* parent = scene.CreateNode("parent");
+    parent->SetLocalPosition({10, 0, 0});
+    parent->SetLocalRotation(math::TurnY(90));
+    parent->SetLocalScale({2, 2, 2});
+    Node* child = scene.CreateNode("child", parent);
+    child->SetLocalPosition({0, 0, 1});
+    // +z turned by +90 about y is +x; scaled by 2.
+    EXPECT_NEAR(child->Position().x, 12.0f, 1e-5f);
+    EXPECT_NEAR(child->Position().z, 0.0f, 1e-5f);
+    EXPECT_NEAR(child->Forward().x, 1.0f, 1e-5f);
+
+    parent->SetLocalPosition({0, 0, 0});  // children see the change
+    EXPECT_NEAR(child->Position().x, 2.0f, 1e-5f);
+
+    child->SetPosition({5, 1, 5});
+    EXPECT_NEAR(child->Position().x, 5.0f, 1e-4f);
+    EXPECT_NEAR(child->Position().y, 1.0f, 1e-4f);
+    EXPECT_NEAR(child->Position().z, 5.0f, 1e-4f);
+
+    Node* other = scene.CreateNode("other");
+    other->SetLocalPosition({-3, 0, 0});
+    child->SetParent(other, true);
+    EXPECT_NEAR(child->Position().x, 5.0f, 1e-4f) << "world placement kept";
+    EXPECT_NEAR(child->LocalPosition().x, 8.0f, 1e-4f);
+    child->SetParent(nullptr, false);
+    EXPECT_NEAR(child->Position().x, 8.0f, 1e-4f) << "local placement kept";
+}
+
+TEST_F(Fixture, LookupsOnNodesAncestorsChildrenAndTheScene) {
+    Node* root = scene.CreateNode("root");
+    root->AddComponent<Data>()->value = 1;
+    Node* mid = scene.CreateNode("mid", root);
+    Node* leaf = scene.CreateNode("leaf", mid);
+    leaf->AddComponent<Probe>("leaf");
+    EXPECT_EQ(leaf->GetComponentInParent<Data>()->value, 1);
+    EXPECT_NE(root->GetComponentInChildren<Probe>(), nullptr);
+    mid->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), nullptr);
+    EXPECT_NE(root->GetComponentInChildren<Probe>(true), nullptr);
+    EXPECT_EQ(scene.FindObjectOfType<Probe>(), nullptr) << "inactive ones are skipped";
+    mid->SetActive(true);
+    EXPECT_NE(scene.FindObjectOfType<Probe>(), nullptr);
+    Node* tpl = scene.CreateTemplate("tpl");
+    tpl->AddComponent<Holder>();
+    EXPECT_EQ(scene.FindObjectOfType<Holder>(), nullptr) << "templates are not in the scene";
+    EXPECT_EQ(scene.FindNode("leaf"), leaf);
+    EXPECT_EQ(scene.FindNode("nothing"), nullptr);
+}
+
+TEST_F(Fixture, SceneLoadsReplaceTheSceneAndKeepPersistentNodes) {
+    int builtLevel = 0;
+    scene.RegisterScene({"menu", "scenes/menu", [](SceneGraph& g) { g.CreateNode("menu root")->AddComponent<Probe>("menu"); }});
+    scene.RegisterScene({"level1", "scenes/level1", [&](SceneGraph& g) {
+                             ++builtLevel;
+                             g.CreateNode("level root")->AddComponent<Probe>("level");
+                         }});
+    ASSERT_TRUE(scene.LoadSceneNow(0));
+    EXPECT_EQ(scene.ActiveSceneName(), "menu");
+    Node* keeper = scene.CreateNode("keeper");
+    keeper->AddComponent<Data>()->value = 7;
+    scene.MarkPersistent(keeper);
+    Ref<Node> menuRoot = scene.FindNode("menu root");
+    ASSERT_TRUE(menuRoot);
+
+    g_events.clear();
+    EXPECT_TRUE(scene.LoadScene(1));
+    EXPECT_EQ(builtLevel, 0) << "a load happens at the end of the frame";
+    EXPECT_TRUE(menuRoot);
+    scene.EndOfFrame();
+    EXPECT_EQ(builtLevel, 1);
+    EXPECT_FALSE(menuRoot);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"destroy menu", "awake level"}));
+    EXPECT_EQ(scene.ActiveSceneIndex(), 1);
+    EXPECT_EQ(scene.ActiveSceneName(), "level1");
+    EXPECT_EQ(scene.ScenePath(1), "scenes/level1");
+    EXPECT_EQ(scene.ScenePath(5), "");
+    EXPECT_EQ(keeper->GetComponent<Data>()->value, 7);
+
+    LogCapture log;
+    EXPECT_FALSE(scene.LoadScene(9));
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+}
+
+namespace {
+// The game's manager pattern: the first one is Instance, a later one removes
+// its own node as soon as it is created.
+struct Manager : ComponentOf<Manager> {
+    static Ref<Manager> Instance;
+    void Awake() override {
+        if (Instance) {
+            SceneGraph::Current()->Remove(GetNode());
+            return;
+        }
+        Instance = this;
+        SceneGraph::Current()->MarkPersistent(GetNode());
+    }
+};
+Ref<Manager> Manager::Instance;
+}  // namespace
+
+TEST_F(Fixture, ASecondManagerRemovesItselfAndTheFirstStays) {
+    scene.RegisterScene({"a", "", [](SceneGraph& g) { g.CreateNode("manager")->AddComponent<Manager>(); }});
+    scene.RegisterScene({"b", "", [](SceneGraph& g) { g.CreateNode("manager")->AddComponent<Manager>(); }});
+    Manager::Instance.Reset();
+    scene.LoadSceneNow(0);
+    Manager* first = Manager::Instance.Get();
+    ASSERT_NE(first, nullptr);
+    scene.LoadScene(1);
+    scene.EndOfFrame();
+    scene.EndOfFrame();
+    EXPECT_EQ(Manager::Instance.Get(), first);
+    std::vector<Manager*> all;
+    scene.FindObjectsOfType(all);
+    EXPECT_EQ(all.size(), 1u);
+    scene.Clear();
+    EXPECT_FALSE(Manager::Instance) << "counts as absent once its node is gone";
+}
