@@ -107,6 +107,7 @@ void Node::UpdateWorld() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    ++worldVersion_;
 }
 
 const Mat4& Node::LocalToWorld() const {

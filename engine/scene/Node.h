@@ -67,6 +67,12 @@ public:
     Vec3 Right() const { return math::Right(Rotation()); }
     Vec3 Up() const { return math::Up(Rotation()); }
     const Mat4& LocalToWorld() const;
+    // Grows each time the world transform is recomputed: a cache keyed on it
+    // (collider bounds, draw lists) knows when the node has moved.
+    uint32_t WorldVersion() const {
+        if (dirty_) UpdateWorld();
+        return worldVersion_;
+    }
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
 
@@ -104,6 +110,7 @@ private:
     mutable Mat4 world_{1.0f};
     mutable Quat worldRotation_ = QuatIdentity();
     mutable bool dirty_ = true;
+    mutable uint32_t worldVersion_ = 0;
 };
 
 template <class T, class... Args> T* Node::AddComponent(Args&&... args) {

@@ -91,6 +91,7 @@ private:
     void PurgeLists();
     void Register(Component* c);
     template <class T> static void Collect(const Node* n, std::vector<T*>& out, bool includeInactive);
+    template <class T> static T* FindFirst(const Node* n, bool includeInactive);
     void DoLoad(int buildIndex);
 
     std::vector<Node*> roots_;
@@ -115,10 +116,21 @@ template <class T> void SceneGraph::Collect(const Node* n, std::vector<T*>& out,
     for (Node* child : n->Children()) Collect(child, out, includeInactive);
 }
 
+template <class T> T* SceneGraph::FindFirst(const Node* n, bool includeInactive) {
+    if (!includeInactive && !n->ActiveSelf()) return nullptr;
+    for (const auto& c : n->Components())
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            if (!c->PendingRemoval()) return t;
+    for (Node* child : n->Children())
+        if (T* t = FindFirst<T>(child, includeInactive)) return t;
+    return nullptr;
+}
+
 template <class T> T* SceneGraph::FindObjectOfType(bool includeInactive) const {
-    std::vector<T*> found;
-    FindObjectsOfType(found, includeInactive);
-    return found.empty() ? nullptr : found.front();
+    for (Node* r : roots_)
+        if (!r->IsTemplate())
+            if (T* t = FindFirst<T>(r, includeInactive)) return t;
+    return nullptr;
 }
 
 template <class T> void SceneGraph::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
