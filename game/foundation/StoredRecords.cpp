@@ -1,0 +1,64 @@
+#include "game/foundation/StoredRecords.h"
+
+#include "engine/core/Text.h"
+#include "engine/storage/KeyValueStore.h"
+
+namespace tarrowin {
+namespace {
+
+eng::KeyValueStore& Store() { return eng::KeyValueStore::Current(); }
+
+std::string Join(std::string_view prefix, std::string_view name) {
+    std::string key(prefix);
+    key += name;
+    return key;
+}
+
+}  // namespace
+
+float StoredRecords::AudioVolume() { return Store().GetFloat(AUDIO_VOLUME, DEFAULT_VOLUME); }
+void StoredRecords::SetAudioVolume(float volume) { Store().SetFloat(AUDIO_VOLUME, volume); }
+float StoredRecords::SfxVolume() { return Store().GetFloat(SFX_VOLUME, DEFAULT_VOLUME); }
+void StoredRecords::SetSfxVolume(float volume) { Store().SetFloat(SFX_VOLUME, volume); }
+
+int32_t StoredRecords::Controls() { return Store().GetInt(CONTROLS, CONTROLS_JOYSTICK); }
+void StoredRecords::SetControls(int32_t scheme) { Store().SetInt(CONTROLS, scheme); }
+
+int32_t StoredRecords::Currency() { return Store().GetInt(SNAKE_CURRENCY, DEFAULT_CURRENCY); }
+void StoredRecords::SetCurrency(int32_t balance) { Store().SetInt(SNAKE_CURRENCY, balance); }
+
+std::string StoredRecords::EquippedName(std::string_view key, std::string_view defaultName) {
+    if (!Store().HasKey(key)) return std::string(defaultName);
+    std::string name = Store().GetString(key);
+    return eng::IsBlank(name) ? std::string(defaultName) : name;
+}
+
+void StoredRecords::SetEquippedName(std::string_view key, std::string_view uniqueName) {
+    Store().SetString(key, uniqueName);
+}
+
+bool StoredRecords::IsBought(std::string_view uniqueName) { return Store().HasKey(Join(STORE_PREFIX, uniqueName)); }
+void StoredRecords::MarkBought(std::string_view uniqueName) { Store().SetInt(Join(STORE_PREFIX, uniqueName), 1); }
+
+std::optional<float> StoredRecords::BestTime(std::string_view sceneName) {
+    if (!Store().HasKey(sceneName)) return std::nullopt;
+    return Store().GetFloat(sceneName);
+}
+
+bool StoredRecords::RecordBestTime(std::string_view sceneName, float seconds) {
+    std::optional<float> best = BestTime(sceneName);
+    if (best && !(*best < seconds)) return false;
+    Store().SetFloat(sceneName, seconds);
+    return true;
+}
+
+std::optional<float> StoredRecords::LevelRecord(int levelNumber) {
+    return BestTime(Join(LEVEL_PREFIX, eng::ToText(levelNumber)));
+}
+
+bool StoredRecords::TutorialSkipped() { return Store().HasKey(TUTORIAL_SKIPPED); }
+void StoredRecords::MarkTutorialSkipped() { Store().SetInt(TUTORIAL_SKIPPED, 0); }
+
+void StoredRecords::WipeAll() { Store().DeleteAll(); }
+
+}  // namespace tarrowin

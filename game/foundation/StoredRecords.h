@@ -1,0 +1,71 @@
+#pragma once
+// Everything the game remembers between launches, apart from the journal's
+// save file: the key names, what a reader assumes when a key is absent, and
+// small typed readers and writers over the current stored preferences. The
+// store itself (file, flushing) belongs to eng::KeyValueStore.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarrowin {
+
+struct StoredRecords {
+    static constexpr std::string_view AUDIO_VOLUME = "audioVolume";
+    static constexpr std::string_view SFX_VOLUME = "sfxVolume";
+    static constexpr std::string_view CONTROLS = "controls";
+    static constexpr std::string_view SNAKE_CURRENCY = "SnakeCurrency";
+    static constexpr std::string_view SNAKE_LOOK = "SnakeLook";
+    static constexpr std::string_view SNAKE_HAT = "SnakeHat";
+    static constexpr std::string_view STORE_PREFIX = "store";  // + uniqueName
+    static constexpr std::string_view LEVEL_PREFIX = "level";  // + level number
+    static constexpr std::string_view TUTORIAL_SKIPPED = "tutorialSkipped";
+
+    static constexpr float DEFAULT_VOLUME = 0.5f;
+    static constexpr int32_t CONTROLS_TOUCH = 0;
+    static constexpr int32_t CONTROLS_JOYSTICK = 1;
+    static constexpr int32_t DEFAULT_CURRENCY = 0;
+    static constexpr std::string_view DEFAULT_LOOK_NAME = "Classic";
+    static constexpr std::string_view DEFAULT_HAT_NAME = "None";
+
+    // Slider positions, 0 to 1.
+    static float AudioVolume();
+    static void SetAudioVolume(float volume);
+    static float SfxVolume();
+    static void SetSfxVolume(float volume);
+
+    // CONTROLS_JOYSTICK or CONTROLS_TOUCH.
+    static int32_t Controls();
+    static void SetControls(int32_t scheme);
+
+    static int32_t Currency();
+    static void SetCurrency(int32_t balance);
+
+    // The stored name under `key`, or `defaultName` when it is absent, empty
+    // or white space only. The look collection keeps its own key fields.
+    static std::string EquippedName(std::string_view key, std::string_view defaultName);
+    static std::string CurrentLook() { return EquippedName(SNAKE_LOOK, DEFAULT_LOOK_NAME); }
+    static std::string CurrentHat() { return EquippedName(SNAKE_HAT, DEFAULT_HAT_NAME); }
+    static void SetEquippedName(std::string_view key, std::string_view uniqueName);
+
+    // Presence alone means bought, whatever the stored value.
+    static bool IsBought(std::string_view uniqueName);
+    static void MarkBought(std::string_view uniqueName);
+
+    // Best time in seconds under a level scene's name; nullopt when none.
+    static std::optional<float> BestTime(std::string_view sceneName);
+    // Stores `seconds` when there is no record or the record is strictly less;
+    // true when it wrote.
+    static bool RecordBestTime(std::string_view sceneName, float seconds);
+    // The "level"+N record of level number N (from 1); nullopt when absent.
+    static std::optional<float> LevelRecord(int levelNumber);
+
+    // True once the tutorial pages were read to the end.
+    static bool TutorialSkipped();
+    static void MarkTutorialSkipped();
+
+    // Deletes every record; every reader then gives its first-launch value.
+    static void WipeAll();
+};
+
+}  // namespace tarrowin
