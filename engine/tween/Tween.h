@@ -8,7 +8,12 @@
 //
 // Tween records live in a pool owned by the TweenManager, so running tweens
 // allocate nothing per frame; a Tween handle is {slot, serial} and a handle
-// to a finished tween reads as not alive.
+// to a finished tween reads as not alive. Handles act on the current manager.
+//
+// A tween reads its start value when it actually begins (after its delay),
+// not when it is made. To-tweens ease with OutQuad unless SetEase says
+// otherwise; punches follow their own swing shape on linear time.
+// Callbacks may make, kill or restart tweens, the running one included.
 //
 //   eng::tween::PunchScale(node, {0.1f, 0.1f, 0.1f}, 0.5f, 1, 0.0f);
 //   eng::tween::MoveY(node, node->LocalPosition().y + 2, 1.0f).OnComplete([]{ ... });
@@ -51,7 +56,8 @@ struct TweenValue {
 struct TweenAccess {
     TweenValue (*get)(Object* target, intptr_t context) = nullptr;
     void (*set)(Object* target, intptr_t context, const TweenValue& value) = nullptr;
-    intptr_t context = 0;  // e.g. a shader parameter id, or which lane
+    intptr_t context = 0;   // e.g. a shader parameter id, or which lane
+    bool rotation = false;  // the four lanes are a quaternion (x, y, z, w): blend along the arc
 };
 
 class Tween {
@@ -62,18 +68,26 @@ public:
     // Chainable settings; each returns the same handle.
     Tween& SetDelay(float seconds);
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: without end
-    Tween& SetEase(Ease ease);
+    Tween& SetEase(Ease ease);  // OutQuad by default; on a punch it warps the time
     Tween& SetUpdate(UpdateMode mode);
     Tween& SetUpdate(bool ignoreTimeScale) { return SetUpdate(ignoreTimeScale ? UpdateMode::Unscaled : UpdateMode::Scaled); }
     Tween& SetRelative(bool relative = true);  // end value is an offset from the start
     Tween& SetAutoKill(bool autoKill);         // false: stays alive when done, can Restart
     Tween& OnComplete(std::function<void()> callback);
     Tween& OnStepComplete(std::function<void()> callback);  // after every loop
+    // complete: jump to the end value and call OnComplete first. Without it
+    // the value stays where it is and no callback runs.
     void Kill(bool complete = false);
     void Pause();
     void Play();
-    // From the beginning, delay included (the start value is read again).
+    // From the beginning, delay included, playing even if paused. A target
+    // still holding what this tween last wrote is put back to the start
+    // value (a tween paused midway does not creep); one moved by something
+    // else since keeps its new value. The start value is read again when the
+    // tween begins.
     void Restart(bool includeDelay = true);
+    // To the end value with OnComplete; killed unless auto-kill is off. With
+    // endless loops the end is that of the current loop played forward.
     void Complete();
     float Elapsed() const;  // seconds into the current loop, delay excluded
     int CompletedLoops() const;
@@ -102,12 +116,14 @@ public:
     // The general form every helper below is built on.
     Tween To(Object* target, const TweenAccess& access, const TweenValue& end, float duration, int lanes);
     // A punch: swings from the start value by `punch` and back to it, ending
-    // exactly where it began. vibrato: oscillations; elasticity 0..1: how far
-    // the swings go back past the start (0: never).
+    // exactly where it began. vibrato: how many swings, alternating and dying
+    // away (0 or 1: one swell); elasticity 0..1: how far the swings go back
+    // past the start (0: never).
     Tween Punch(Object* target, const TweenAccess& access, const TweenValue& punch, float duration, int lanes,
                 int vibrato, float elasticity);
 
-    // Advance the tweens of one update mode.
+    // Advance the tweens of one update mode. Tweens made during the call
+    // wait for the next one.
     void Tick(UpdateMode mode, float dt);
     int Kill(const Object* target, bool complete = false);
     int KillAll(bool complete = false);
@@ -120,13 +136,23 @@ private:
     struct Record;
     Record* Get(uint32_t slot, uint32_t serial);
     const Record* Get(uint32_t slot, uint32_t serial) const;
+    static Record* Find(const Tween& t);  // in the current manager
+    Tween Create(Object* target, const TweenAccess& access, const TweenValue& end, float duration, int lanes);
+    void Advance(uint32_t slot, float dt);
+    void Finish(uint32_t slot, bool kill);
+    void Restart(uint32_t slot, bool includeDelay);
+    void Release(uint32_t slot);
+    bool Call(uint32_t slot, bool complete);
     std::vector<Record> records_;
     std::vector<uint32_t> free_;
-    uint32_t nextSerial_ = 1;
+    uint64_t nextBorn_ = 1;  // creation order, so a tween made mid-operation sits it out
+    int alive_ = 0;
+    bool ticking_ = false;
     TweenManager* previous_;
 };
 
-// Node tweens (positions are local to the parent, like the node's setters).
+// Node tweens. Without a current TweenManager, or without a node, they return
+// a dead handle. Punches move the local scale and local position.
 namespace tween {
 Tween PunchScale(Node* node, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
 Tween PunchPosition(Node* node, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);

@@ -1,0 +1,48 @@
+#include "engine/loop/Runtime.h"
+
+namespace eng {
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime::Runtime(const TimeSettings& settings) : clock_(settings), previous_(g_current) { g_current = this; }
+
+Runtime::~Runtime() {
+    // Nodes go first, while the runner and the tweens they reach still exist.
+    scene_.Clear();
+    tweens_.KillAll(false);
+    routines_.StopAll();
+    if (g_current == this) g_current = previous_;
+}
+
+Runtime* Runtime::Current() { return g_current; }
+
+void Runtime::Tick(float realSeconds) {
+    routines_.BeginFrame();
+    if (onFrameStart) onFrameStart();
+    int steps = clock_.BeginFrame(realSeconds);
+    stepsLastFrame_ = steps;
+    scene_.RunStarts();
+    for (int i = 0; i < steps; ++i) {
+        clock_.BeginPhysicsStep();
+        scene_.RunFixedUpdate();
+        tweens_.Tick(UpdateMode::Physics, clock_.settings.fixedDeltaTime);
+        clock_.EndPhysicsStep();
+        scene_.RunStarts();
+    }
+    scene_.RunUpdate();
+    routines_.Tick(clock_.deltaTime, clock_.unscaledDeltaTime);
+    tweens_.Tick(UpdateMode::Scaled, clock_.deltaTime);
+    tweens_.Tick(UpdateMode::Unscaled, clock_.unscaledDeltaTime);
+    scene_.RunLateUpdate();
+    if (onDraw) onDraw();
+    routines_.TickEndOfFrame();
+    scene_.EndOfFrame();
+    if (onFrameEnd) onFrameEnd();
+}
+
+void Runtime::Run(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) Tick(dt);
+}
+
+}  // namespace eng

@@ -1,0 +1,64 @@
+#include "engine/render/RenderRegistry.h"
+
+#include "engine/render/MeshRenderer.h"
+
+namespace eng {
+
+RenderRegistry& RenderRegistry::Get() {
+    // Never destroyed: components in static scenes may leave it during exit.
+    static RenderRegistry* registry = new RenderRegistry();
+    return *registry;
+}
+
+void RenderRegistry::Rebatch(MeshRenderer* r, const Mesh* mesh, const Material* material) {
+    auto& slot = r->batch_;
+    if (slot.batch >= 0) {
+        const MeshBatch& current = batches_[size_t(slot.batch)];
+        if (current.mesh == mesh && current.material == material) return;
+    }
+    Unbatch(r);
+    if (!mesh || !material) return;
+
+    int32_t b;
+    auto it = lookup_.find(Key{mesh, material});
+    if (it != lookup_.end()) {
+        b = it->second;
+    } else {
+        if (!freeBatches_.empty()) {
+            b = freeBatches_.back();
+            freeBatches_.pop_back();
+        } else {
+            b = static_cast<int32_t>(batches_.size());
+            batches_.emplace_back();
+        }
+        batches_[size_t(b)].mesh = mesh;
+        batches_[size_t(b)].material = material;
+        lookup_.emplace(Key{mesh, material}, b);
+    }
+    auto& list = batches_[size_t(b)].renderers;
+    slot.batch = b;
+    slot.index = static_cast<int32_t>(list.size());
+    list.push_back(r);
+}
+
+void RenderRegistry::Unbatch(MeshRenderer* r) {
+    auto& slot = r->batch_;
+    if (slot.batch < 0) return;
+    MeshBatch& batch = batches_[size_t(slot.batch)];
+    auto& list = batch.renderers;
+    const size_t i = size_t(slot.index);
+    list[i] = list.back();
+    list[i]->batch_.index = static_cast<int32_t>(i);
+    list.pop_back();
+    if (list.empty()) {
+        // The mesh or material may be freed once its last renderer is gone;
+        // forget the key so a new object at the same address starts clean.
+        lookup_.erase(Key{batch.mesh, batch.material});
+        batch.mesh = nullptr;
+        batch.material = nullptr;
+        freeBatches_.push_back(slot.batch);
+    }
+    slot.batch = slot.index = -1;
+}
+
+}  // namespace eng

@@ -1,0 +1,188 @@
+#include "engine/tween/Animations.h"
+
+#include <cmath>
+
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+// ---------------------------------------------------------------- TweenAnimation
+
+TweenAnimation::TweenAnimation(const TweenAnimation& o)
+    : ComponentOf(o),
+      kind(o.kind),
+      value(o.value),
+      duration(o.duration),
+      loops(o.loops),
+      loopType(o.loopType),
+      ease(o.ease),
+      delay(o.delay),
+      autoPlay(o.autoPlay),
+      update(o.update),
+      paused_(o.paused_) {}
+
+void TweenAnimation::Start() {
+    if (autoPlay && !paused_ && !tween_.IsAlive()) Create();
+}
+
+void TweenAnimation::OnDestroy() { tween_.Kill(false); }
+
+void TweenAnimation::Create() {
+    if (!TweenManager::Current() || !GetNode()) return;
+    tween_.Kill(false);
+    Node* n = GetNode();
+    switch (kind) {
+        case Kind::LocalMove:
+            // Relative, so the start is read when the tween starts: a pooled
+            // node is placed after it is restarted.
+            tween_ = tween::LocalMove(n, value, duration);
+            tween_.SetRelative(true);
+            break;
+        case Kind::Scale: tween_ = tween::Scale(n, value, duration); break;
+        case Kind::SpinY:
+            tween_ = tween::Rotate(n, n->Rotation() * math::TurnY(value.y), duration);
+            break;
+        case Kind::PunchScale: tween_ = tween::PunchScale(n, value, duration, 1, 0); break;
+    }
+    tween_.SetLoops(loops, loopType).SetDelay(delay).SetUpdate(update).SetAutoKill(false);
+    if (kind != Kind::PunchScale) tween_.SetEase(ease);
+}
+
+void TweenAnimation::Pause() {
+    paused_ = true;
+    tween_.Pause();
+}
+
+void TweenAnimation::Play() {
+    paused_ = false;
+    if (!tween_.IsAlive()) Create();
+    else tween_.Play();
+}
+
+void TweenAnimation::Restart(bool includeDelay) {
+    paused_ = false;
+    // A fresh tween reads its start from where the node stands now.
+    Create();
+    if (!includeDelay) tween_.SetDelay(0);
+}
+
+void TweenAnimation::SetDelay(float seconds) {
+    delay = seconds;
+    if (tween_.IsAlive()) tween_.SetDelay(seconds);
+}
+
+void TweenAnimation::SetUpdateInPhysicsSteps(bool physics) {
+    update = physics ? UpdateMode::Physics : UpdateMode::Scaled;
+    if (tween_.IsAlive()) tween_.SetUpdate(update);
+}
+
+// ---------------------------------------------------------------- PathAnimation
+
+PathAnimation::PathAnimation(const PathAnimation& o)
+    : ComponentOf(o),
+      waypoints(o.waypoints),
+      duration(o.duration),
+      loops(o.loops),
+      loopType(o.loopType),
+      ease(o.ease),
+      delay(o.delay),
+      closed(o.closed),
+      orientToPath(o.orientToPath),
+      autoPlay(o.autoPlay),
+      update(o.update),
+      paused_(o.paused_) {}
+
+void PathAnimation::Start() {
+    if (autoPlay && !paused_ && !tween_.IsAlive()) Create();
+}
+
+void PathAnimation::OnDestroy() { tween_.Kill(false); }
+
+TweenValue PathAnimation::Get(Object* self, intptr_t) {
+    // Read when the tween starts (after its delay): the path begins where the
+    // node stands then, which for a pooled node is its new place.
+    auto* p = static_cast<PathAnimation*>(self);
+    if (Node* n = p->GetNode()) p->origin_ = n->LocalPosition();
+    return 0.0f;
+}
+
+void PathAnimation::Set(Object* self, intptr_t, const TweenValue& v) { static_cast<PathAnimation*>(self)->Apply(v.F()); }
+
+Vec3 PathAnimation::Sample(float t) const {
+    if (waypoints.empty()) return Vec3(0);
+    // The path starts where the node stands: an implicit first point at 0.
+    const size_t points = waypoints.size() + 1 + (closed ? 1 : 0);
+    auto point = [&](size_t i) -> Vec3 {
+        if (i == 0 || (i == points - 1 && closed)) return Vec3(0);
+        return waypoints[i - 1];
+    };
+    float lengths[64];
+    size_t segments = std::min<size_t>(points - 1, 64);
+    float total = 0;
+    for (size_t i = 0; i < segments; ++i) {
+        lengths[i] = glm::length(point(i + 1) - point(i));
+        total += lengths[i];
+    }
+    if (total <= 0) return point(0);
+    float d = std::clamp(t, 0.0f, 1.0f) * total;
+    for (size_t i = 0; i < segments; ++i) {
+        if (d <= lengths[i] || i + 1 == segments) {
+            float f = lengths[i] > 0 ? d / lengths[i] : 0;
+            return point(i) + (point(i + 1) - point(i)) * std::clamp(f, 0.0f, 1.0f);
+        }
+        d -= lengths[i];
+    }
+    return point(segments);
+}
+
+void PathAnimation::Apply(float t) {
+    Node* n = GetNode();
+    if (!n) return;
+    Vec3 before = n->LocalPosition();
+    progress_ = t;
+    Vec3 at = origin_ + Sample(t);
+    n->SetLocalPosition(at);
+    Vec3 step = at - before;
+    step.y = 0;
+    if (orientToPath && glm::length(step) > 1e-5f) n->SetLocalRotation(math::LookRotation(step));
+}
+
+void PathAnimation::Create() {
+    if (!TweenManager::Current() || !GetNode()) return;
+    tween_.Kill(false);
+    origin_ = GetNode()->LocalPosition();
+    originRotation_ = GetNode()->LocalRotation();
+    progress_ = 0;
+    TweenAccess access{&PathAnimation::Get, &PathAnimation::Set, 0};
+    tween_ = TweenManager::Current()->To(this, access, TweenValue(1.0f), duration, 1);
+    tween_.SetLoops(loops, loopType).SetDelay(delay).SetUpdate(update).SetAutoKill(false).SetEase(ease);
+}
+
+void PathAnimation::Pause() {
+    paused_ = true;
+    tween_.Pause();
+}
+
+void PathAnimation::Play() {
+    paused_ = false;
+    if (!tween_.IsAlive()) Create();
+    else tween_.Play();
+}
+
+void PathAnimation::Restart(bool includeDelay) {
+    paused_ = false;
+    Create();
+    if (!includeDelay) tween_.SetDelay(0);
+}
+
+void PathAnimation::SetDelay(float seconds) {
+    delay = seconds;
+    if (tween_.IsAlive()) tween_.SetDelay(seconds);
+}
+
+void PathAnimation::SetUpdateInPhysicsSteps(bool physics) {
+    update = physics ? UpdateMode::Physics : UpdateMode::Scaled;
+    if (tween_.IsAlive()) tween_.SetUpdate(update);
+}
+
+}  // namespace eng
