@@ -1,1 +1,71 @@
-int main() { return 0; }
+// The tarrowin executable: parses the command line, sets up the data folder
+// and the random source, and runs the loop.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/loop/Runtime.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/scenes/Scenes.h"
+
+namespace {
+
+int RunHeadless(const tarrowin::app::Options& o) {
+    eng::Runtime rt;
+    eng::KeyValueStore store(eng::DataFolder::File("prefs.json"));
+    eng::KeyValueStore* previousStore = eng::KeyValueStore::SetCurrent(&store);
+    rt.onFrameEnd = [&store] {
+        if (store.IsDirty()) store.Flush();
+    };
+    tarrowin::RegisterScenes(rt.Scene());
+    int start = o.level > 0 ? o.level : 0;
+    if (!rt.Scene().SceneAt(start)) {
+        eng::Log::Error("Level ", o.level, " isn't part of this build yet; starting the menu instead.");
+        start = 0;
+    }
+    rt.Scene().LoadSceneNow(start);
+
+    auto t0 = std::chrono::steady_clock::now();
+    long steps = 0;
+    for (int i = 0; i < o.frames; ++i) {
+        rt.Tick(o.frameDt);
+        steps += rt.PhysicsStepsLastFrame();
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    store.Flush();
+    eng::KeyValueStore::SetCurrent(previousStore);
+    if (!o.quiet)
+        std::printf("Ran %d frames of %.4f s in scene '%s': %.2f s of game time, %ld physics steps, %.1f ms of wall time.\n",
+                    o.frames, static_cast<double>(o.frameDt), rt.Scene().ActiveSceneName().c_str(),
+                    static_cast<double>(eng::Time::GameTime()), steps, ms);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    tarrowin::app::ParseResult parsed = tarrowin::app::ParseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "tarrowin: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const tarrowin::app::Options& o = parsed.options;
+    if (o.help) {
+        std::fputs(tarrowin::app::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (o.quiet) eng::Log::SetEchoLevel(eng::LogLevel::Warning);
+    if (o.seed) eng::Random::Seed(*o.seed);
+    else eng::Random::SeedFromEntropy();
+    if (!o.dataDir.empty()) eng::DataFolder::Set(o.dataDir);
+
+    if (!o.headless)
+        std::fputs("tarrowin: this build has no window yet; running the headless loop (see --help).\n", stderr);
+    return RunHeadless(o);
+}

@@ -2,6 +2,10 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Text.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTweens.h"
+#include "engine/scene/Node.h"
+#include "engine/tween/Tween.h"
 
 namespace tarrowin {
 
@@ -59,7 +63,17 @@ std::string CustomStaticExtensions::FormatTimeLong(float value) {
     return eng::ToText(static_cast<int64_t>(ms));
 }
 
-void CustomStaticExtensions::Pop(eng::Node*) {}
-void CustomStaticExtensions::PopColor(eng::Camera*, eng::Color) {}
+void CustomStaticExtensions::Pop(eng::Node* text) {
+    if (!text) return;
+    eng::tween::Kill(text, false);
+    text->SetLocalScale({1, 1, 1});
+    eng::tween::PunchScale(text, {0.1f, 0.1f, 0.1f}, 0.5f, 1, 0.0f);
+}
+
+void CustomStaticExtensions::PopColor(eng::Camera* camera, eng::Color newColor) {
+    if (!camera) return;
+    eng::tween::Kill(camera, false);
+    eng::tween::Color(camera, newColor, 0.35f);
+}
 
 }  // namespace tarrowin

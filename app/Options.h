@@ -1,0 +1,29 @@
+#pragma once
+// The command line of the tarrowin executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarrowin::app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    int frames = 600;
+    float frameDt = 1.0f / 60.0f;
+    std::optional<uint64_t> seed;
+    std::string dataDir;  // empty: the default data folder
+    int level = -1;       // build index of a level to start, -1: the menu
+    bool quiet = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty on success
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string HelpText();
+
+}  // namespace tarrowin::app
