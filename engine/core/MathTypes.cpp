@@ -34,9 +34,11 @@ Quat LookRotation(const Vec3& forward, const Vec3& up) {
 }
 
 float Angle(const Quat& a, const Quat& b) {
-    float d = std::fabs(glm::dot(a, b));
-    if (d > 1.0f) d = 1.0f;
-    return 2.0f * std::acos(d) * kRadToDeg;
+    // atan2 of the relative rotation stays exact near 0, where acos of a dot
+    // product loses everything below a few hundredths of a degree.
+    Quat r = glm::conjugate(a) * b;
+    float s = glm::length(Vec3(r.x, r.y, r.z));
+    return 2.0f * std::atan2(s, std::fabs(r.w)) * kRadToDeg;
 }
 
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {

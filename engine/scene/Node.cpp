@@ -20,8 +20,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
         wr = Rotation();
     }
     if (parent_) {
-        auto& sib = parent_->children_;
-        sib.erase(std::find(sib.begin(), sib.end(), this));
+        parent_->RemoveChild(this);
     } else if (graph_) {
         graph_->DetachRoot(this);
     }
@@ -35,6 +34,25 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     MarkDirty();
     if (worldPositionStays) SetPositionAndRotation(wp, wr);
     if (graph_ && ActiveInHierarchy()) graph_->WakeSubtree(this);
+}
+
+void Node::RemoveChild(Node* child) {
+    // Pools take children off the back and chunks off the front: search from
+    // both ends so either is quick.
+    auto& v = children_;
+    size_t lo = 0, hi = v.size();
+    while (lo < hi) {
+        if (v[lo] == child) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(lo));
+            return;
+        }
+        if (v[hi - 1] == child) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(hi - 1));
+            return;
+        }
+        ++lo;
+        --hi;
+    }
 }
 
 void Node::SetMembershipRecursive(Membership m) {

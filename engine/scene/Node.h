@@ -78,6 +78,9 @@ public:
 
     // --- components
     template <class T, class... Args> T* AddComponent(Args&&... args);
+    // Sets the component up before it wakes, as a scene's stored values are
+    // in place before Awake: node->AddComponentWith<T>([](T& t) { ... }).
+    template <class T, class Setup> T* AddComponentWith(Setup&& setup);
     Component* AddComponent(std::unique_ptr<Component> c);
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -96,6 +99,7 @@ private:
     void MarkDirty() const;
     void UpdateWorld() const;
     void SetMembershipRecursive(Membership m);
+    void RemoveChild(Node* child);
 
     SceneGraph* graph_;
     Membership membership_;
@@ -116,6 +120,15 @@ private:
 template <class T, class... Args> T* Node::AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    AddComponent(std::move(c));
+    return raw;
+}
+
+template <class T, class Setup> T* Node::AddComponentWith(Setup&& setup) {
+    auto c = std::make_unique<T>();
+    T* raw = c.get();
+    raw->node_ = this;  // so the setup may look at the node
+    setup(*raw);
     AddComponent(std::move(c));
     return raw;
 }

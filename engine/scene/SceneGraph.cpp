@@ -209,7 +209,7 @@ void SceneGraph::RemoveNow(Node* node) {
     node->pendingRemoval_ = true;
     CallOnDestroy(node);
     PurgeLists();
-    if (node->parent_) EraseValue(node->parent_->children_, node);
+    if (node->parent_) node->parent_->RemoveChild(node);
     else EraseValue(roots_, node);
     // Anything queued for removal inside this tree is going now.
     removeNodes_.erase(std::remove_if(removeNodes_.begin(), removeNodes_.end(),

@@ -1,0 +1,355 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneGraph.h"
+#include "engine/time/Time.h"
+
+namespace eng {
+namespace {
+PhysicsWorld* g_current = nullptr;
+// A box of zero size along an axis is kept as a slab this thin, so a flat
+// box still stops rays.
+constexpr float kMinHalfExtent = 1e-5f;
+
+template <class T> void AdoptAwake(SceneGraph& scene) {
+    std::vector<T*> found;
+    scene.FindObjectsOfType<T>(found, true);
+    // Awake only joins the world; running it again is how an awake collider
+    // with no world finds this one.
+    for (T* c : found)
+        if (c->Awoken() && !c->Link().Joined()) c->Awake();
+}
+}  // namespace
+
+// --- colliders
+
+void detail::ColliderLink::Join(Component* owner, ColliderShape shape) {
+    if (world_) return;
+    if (PhysicsWorld* w = PhysicsWorld::Current()) {
+        proxy_ = w->Add(owner, shape, this);
+        world_ = w;
+    }
+}
+
+void detail::ColliderLink::Leave() {
+    if (!world_) return;
+    world_->Remove(proxy_);
+    world_ = nullptr;
+}
+
+void detail::ColliderLink::ShapeChanged() {
+    if (world_) world_->MarkPending(proxy_);
+}
+
+void BoxCollider::SetCenter(const Vec3& c) {
+    center_ = c;
+    link_.ShapeChanged();
+}
+void BoxCollider::SetSize(const Vec3& s) {
+    size_ = s;
+    link_.ShapeChanged();
+}
+void SphereCollider::SetCenter(const Vec3& c) {
+    center_ = c;
+    link_.ShapeChanged();
+}
+void SphereCollider::SetRadius(float r) {
+    radius_ = r;
+    link_.ShapeChanged();
+}
+void MeshCollider::SetMesh(TriangleMeshPtr mesh) {
+    mesh_ = std::move(mesh);
+    link_.ShapeChanged();
+}
+
+// --- the world
+
+PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
+    : settings_(settings), grid_(settings.cellSize), previous_(g_current) {
+    const size_t n = settings_.expectedColliders;
+    proxies_.reserve(n);
+    watch_.reserve(n);
+    bounds_.reserve(n);
+    stamps_.reserve(n);
+    free_.reserve(n);
+    pending_.reserve(n);
+    grid_.Reserve(n, n);
+    g_current = this;
+    if (SceneGraph* scene = SceneGraph::Current()) {
+        AdoptAwake<BoxCollider>(*scene);
+        AdoptAwake<SphereCollider>(*scene);
+        AdoptAwake<MeshCollider>(*scene);
+    }
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Proxy& p : proxies_)
+        if (p.link) p.link->world_ = nullptr;
+    if (g_current == this) g_current = previous_;
+}
+
+PhysicsWorld* PhysicsWorld::Current() { return g_current; }
+
+uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::ColliderLink* link) {
+    uint32_t id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = static_cast<uint32_t>(proxies_.size());
+        proxies_.emplace_back();
+        watch_.emplace_back();
+        bounds_.emplace_back();
+        stamps_.push_back(0);
+    }
+    Proxy& p = proxies_[id];
+    p = Proxy{};
+    p.collider = collider;
+    p.link = link;
+    p.node = collider->GetNode();
+    p.shape = shape;
+    watch_[id] = Watch{p.node, 0, false, false};
+    bounds_[id] = Aabb::Empty();
+    stamps_[id] = 0;
+    ++liveCount_;
+    MarkPending(id);
+    return id;
+}
+
+void PhysicsWorld::Remove(uint32_t id) {
+    if (id >= proxies_.size() || !proxies_[id].collider) return;
+    grid_.Remove(id);
+    proxies_[id] = Proxy{};
+    watch_[id] = Watch{};
+    bounds_[id] = Aabb::Empty();
+    free_.push_back(id);
+    --liveCount_;
+}
+
+void PhysicsWorld::MarkPending(uint32_t id) {
+    Watch& w = watch_[id];
+    if (w.pending) return;
+    w.pending = true;
+    pending_.push_back(id);
+}
+
+void PhysicsWorld::Refresh(uint32_t id) {
+    Proxy& p = proxies_[id];
+    Watch& w = watch_[id];
+    const Node& node = *p.node;
+    w.version = node.WorldVersion();
+    w.pending = false;
+    const Affine world = Affine::FromMat4(node.LocalToWorld());
+    Aabb box;
+    p.valid = false;
+    p.inverseReady = false;
+    auto flatOrBroken = [](const glm::mat3& m) {
+        float det = glm::determinant(m);
+        return !std::isfinite(det) || std::fabs(det) < 1e-30f;
+    };
+    switch (p.shape) {
+        case ColliderShape::Box: {
+            const auto* b = static_cast<const BoxCollider*>(p.collider);
+            const Vec3 half = glm::max(glm::abs(b->Size()) * 0.5f, Vec3(kMinHalfExtent));
+            p.toWorld.linear = world.linear * glm::mat3(half.x, 0, 0, 0, half.y, 0, 0, 0, half.z);
+            p.toWorld.translation = world.Point(b->Center());
+            p.valid = !flatOrBroken(p.toWorld.linear) && IsFinite(p.toWorld.translation);
+            if (p.valid) box = Aabb::FromCenterExtents(p.toWorld.translation, p.toWorld.Extents(Vec3(1.0f)));
+            break;
+        }
+        case ColliderShape::Sphere: {
+            const auto* s = static_cast<const SphereCollider*>(p.collider);
+            const float scale = std::max({glm::length(world.linear[0]), glm::length(world.linear[1]),
+                                          glm::length(world.linear[2])});
+            p.center = world.Point(s->Center());
+            p.radius = std::fabs(s->Radius()) * scale;
+            p.valid = IsFinite(p.center) && std::isfinite(p.radius) && p.radius > 0;
+            if (p.valid) box = Aabb::FromCenterExtents(p.center, Vec3(p.radius));
+            break;
+        }
+        case ColliderShape::Mesh: {
+            const auto* m = static_cast<const MeshCollider*>(p.collider);
+            p.mesh = m->Mesh();
+            p.toWorld = world;
+            p.valid = p.mesh && p.mesh->TriangleCount() > 0 && !flatOrBroken(world.linear) &&
+                      IsFinite(world.translation);
+            if (p.valid) {
+                const Aabb& local = p.mesh->Bounds();
+                box = Aabb::FromCenterExtents(world.Point((local.min + local.max) * 0.5f),
+                                              world.Extents((local.max - local.min) * 0.5f));
+            }
+            break;
+        }
+    }
+    if (p.valid && (!IsFinite(box.min) || !IsFinite(box.max))) p.valid = false;
+    if (!p.valid) box = Aabb::Empty();
+    bounds_[id] = box;
+    grid_.Place(id, box);
+    w.inCells = grid_.InCells(id);
+}
+
+void PhysicsWorld::SyncPending() {
+    if (pending_.empty()) return;
+    bool grew = false;
+    for (uint32_t id : pending_) {
+        if (!watch_[id].node || !watch_[id].pending) continue;  // removed, or refreshed since
+        Refresh(id);
+        if (watch_[id].inCells) {
+            occupied_.Expand(bounds_[id]);
+            grew = true;
+        }
+    }
+    pending_.clear();
+    if (grew) grid_.SetOccupied(occupied_);
+}
+
+void PhysicsWorld::Sync() {
+    lastSync_ = {};
+    Aabb occupied;
+    const uint32_t n = static_cast<uint32_t>(watch_.size());
+    for (uint32_t id = 0; id < n; ++id) {
+        Watch& w = watch_[id];
+        if (!w.node) continue;
+        ++lastSync_.checked;
+        if (w.pending || w.node->WorldVersion() != w.version) {
+            Refresh(id);
+            ++lastSync_.refreshed;
+        }
+        if (w.inCells) occupied.Expand(bounds_[id]);
+    }
+    pending_.clear();
+    occupied_ = occupied;
+    grid_.SetOccupied(occupied_);
+    if (const FrameClock* c = FrameClock::Current())
+        synced_ = TimeKey{c, c->frameCount, c->fixedTime, c->inPhysicsStep};
+    else
+        synced_ = TimeKey{};
+    everSynced_ = true;
+}
+
+void PhysicsWorld::SyncIfNeeded() {
+    switch (settings_.syncMode) {
+        case SyncMode::EveryQuery:
+            Sync();
+            return;
+        case SyncMode::Manual:
+            SyncPending();
+            return;
+        case SyncMode::PerTimeStep: {
+            const FrameClock* c = FrameClock::Current();
+            if (!c || !everSynced_ || !(TimeKey{c, c->frameCount, c->fixedTime, c->inPhysicsStep} == synced_))
+                Sync();
+            else
+                SyncPending();
+            return;
+        }
+    }
+}
+
+bool PhysicsWorld::Narrow(Proxy& p, const Ray& ray, float maxT, float* t, Vec3* normal) {
+    if (p.shape == ColliderShape::Sphere) {
+        if (!RaySphere(ray.origin, ray.dir, p.center, p.radius, maxT, t)) return false;
+        *normal = (ray.origin + ray.dir * *t - p.center) / p.radius;
+        *normal = glm::normalize(*normal);
+        return true;
+    }
+    if (!p.inverseReady) {
+        if (!p.toWorld.Inverse(&p.toShape)) {
+            p.valid = false;
+            return false;
+        }
+        p.inverseReady = true;
+    }
+    // Shapes are tested in their own space; an affine map keeps t, so the
+    // hit distance needs no conversion. Normals go back by the inverse
+    // transpose, which stays right under non-uniform scale.
+    const Vec3 o = p.toShape.Point(ray.origin);
+    const Vec3 d = p.toShape.Direction(ray.dir);
+    Vec3 local(0.0f);
+    if (p.shape == ColliderShape::Box) {
+        int axis;
+        float sign;
+        if (!RayUnitCube(o, d, maxT, t, &axis, &sign)) return false;
+        local[axis] = sign;
+    } else {
+        if (!p.mesh->Raycast(o, d, maxT, t, &local)) return false;
+    }
+    Vec3 n = glm::transpose(p.toShape.linear) * local;
+    if (glm::dot(n, ray.dir) > 0) n = -n;
+    const float len = glm::length(n);
+    if (!(len > 0) || !std::isfinite(len)) return false;
+    *normal = n / len;
+    return true;
+}
+
+void PhysicsWorld::Consider(uint32_t id, const Ray& ray, LayerMask mask) {
+    // A proxy listed in several cells the ray crosses is tested once.
+    if (stamps_[id] == stamp_) return;
+    stamps_[id] = stamp_;
+    Proxy& p = proxies_[id];
+    const Node* node = p.node;
+    if (!p.valid || !mask.Contains(node->layer) || !p.collider->enabled || node->IsTemplate() ||
+        !node->ActiveInHierarchy())
+        return;
+    ++lastQuery_.shapeTests;
+    float t;
+    Vec3 normal;
+    if (!Narrow(p, ray, best_.t, &t, &normal)) return;
+    if (t < best_.t || (!best_.found && t <= best_.t)) best_ = Best{t, true, id, normal};
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                           RaycastHit* hit) {
+    lastQuery_ = {};
+    if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance) || maxDistance < 0) return false;
+    // Scaled first so that a huge direction does not overflow its length.
+    const float scale = std::max({std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)});
+    if (!(scale > 0) || mask.bits == 0) return false;
+    Vec3 dir = direction / scale;
+    dir /= glm::length(dir);
+
+    SyncIfNeeded();
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0u);
+        stamp_ = 1;
+    }
+    const Ray ray(origin, dir);
+    best_ = Best{maxDistance, false, 0, Vec3(0.0f)};
+    float enter;
+    for (uint32_t id : grid_.LargeProxies()) {
+        ++lastQuery_.candidates;
+        if (RayAabb(ray.origin, ray.invDir, bounds_[id], 0.0f, best_.t, &enter)) Consider(id, ray, mask);
+    }
+    lastQuery_.cells = grid_.WalkRay(ray, maxDistance, best_.t, [&](const SpatialGrid::Entry* e, size_t count) {
+        lastQuery_.candidates += static_cast<uint32_t>(count);
+        for (size_t i = 0; i < count; ++i)
+            if (RayAabb(ray.origin, ray.invDir, e[i].box, 0.0f, best_.t, &enter)) Consider(e[i].id, ray, mask);
+    });
+    if (!best_.found) return false;
+    if (hit) {
+        const Proxy& p = proxies_[best_.id];
+        hit->point = origin + dir * best_.t;
+        hit->normal = best_.normal;
+        hit->distance = best_.t;
+        hit->node = p.node;
+        hit->collider = p.collider;
+        hit->shape = p.shape;
+        hit->tag = p.node->tag;
+    }
+    return true;
+}
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                      RaycastHit* hit) {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) return w->Raycast(origin, direction, maxDistance, mask, hit);
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        Log::Warning("Physics::Raycast found no physics world and hits nothing. Create an eng::PhysicsWorld first.");
+    }
+    return false;
+}
+
+}  // namespace eng

@@ -1,0 +1,173 @@
+#pragma once
+// The physics world: every awake collider of the scene, their world shapes
+// cached from the nodes' transforms, the broadphase grid over them, and ray
+// casts. One current instance, installed by its owner; colliders join the
+// world that is current when they wake (a world made later adopts the awake
+// colliders of the current scene).
+//
+// Keeping up with moving nodes. Each collider keeps its shape in world space
+// keyed on its node's WorldVersion(). Sync() compares every collider's key
+// (a few ns each) and recomputes and re-bins only those that moved. Queries
+// sync by themselves according to SyncMode: by default once per time step of
+// the current FrameClock (each physics step, and the frame tick's phase
+// between them), so a node moved in the middle of a step is seen from the
+// next step on; the snake probes before it moves, so its probes always see
+// the last step's placement. Without a clock every query syncs, which costs
+// O(n) per ray. Added colliders, changed shapes and switching a collider or
+// node on or off are seen by the next query in every mode.
+//
+// Costs, for n colliders and a ray crossing c grid cells holding k entries
+// each: a ray is O(c * k) box tests plus exact tests of the boxes it meets,
+// and stops walking cells once past its closest hit; colliders too large for
+// the grid are box-tested by every ray. Sync is O(n) version checks plus
+// O(cells touched) per collider that moved. Nothing allocates after warm-up
+// (grid cells, once made, are kept).
+//
+// Not here: rigid bodies, contacts, triggers.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/physics/Colliders.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/SpatialGrid.h"
+
+namespace eng {
+
+class Node;
+
+enum class SyncMode : uint8_t {
+    PerTimeStep,  // first query of each time step syncs (every query without a clock)
+    EveryQuery,   // always correct, O(n) per query
+    Manual,       // only Sync() notices moved nodes
+};
+
+struct PhysicsSettings {
+    float cellSize = 2.0f;              // world units; ~2 x a floor block
+    uint32_t expectedColliders = 8192;  // room reserved up front
+    SyncMode syncMode = SyncMode::PerTimeStep;
+};
+
+struct RaycastHit {
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};  // unit, facing the ray's origin side
+    float distance = 0;
+    Node* node = nullptr;            // valid until the node is removed
+    Component* collider = nullptr;
+    ColliderShape shape = ColliderShape::Box;
+    std::string_view tag;            // the node's tag, valid while the node lives
+};
+
+// What the last ray cast cost: grid cells looked up, colliders whose world
+// box was tested, and colliders whose exact shape was tested.
+struct QueryStats {
+    uint32_t cells = 0;
+    uint32_t candidates = 0;
+    uint32_t shapeTests = 0;
+};
+
+struct SyncStats {
+    uint32_t checked = 0;    // colliders whose node version was read
+    uint32_t refreshed = 0;  // colliders whose world shape was recomputed
+};
+
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(const PhysicsSettings& settings = {});
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    static PhysicsWorld* Current();
+
+    // The closest hit along origin + t * direction for t in [0, maxDistance]
+    // (kInfiniteDistance for no limit) on the layers of `mask`. `direction`
+    // need not be unit; a zero or non-finite input is no hit. A ray starting
+    // inside a box or sphere does not hit it; mesh triangles are double
+    // sided and a ray from inside a closed mesh hits the face it leaves by.
+    // `hit` may be null.
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask, RaycastHit* hit);
+
+    // Brings every collider's world shape up to date with its node.
+    void Sync();
+
+    const QueryStats& LastQuery() const { return lastQuery_; }
+    const SyncStats& LastSync() const { return lastSync_; }
+    size_t ColliderCount() const { return liveCount_; }
+    const PhysicsSettings& Settings() const { return settings_; }
+    const SpatialGrid& Grid() const { return grid_; }
+
+private:
+    friend class detail::ColliderLink;
+
+    struct Proxy {
+        Component* collider = nullptr;  // null: a free slot
+        detail::ColliderLink* link = nullptr;
+        Node* node = nullptr;
+        ColliderShape shape = ColliderShape::Box;
+        bool valid = false;         // finite, not squashed flat: may be hit
+        bool inverseReady = false;  // toShape matches toWorld
+        Affine toWorld;             // box: unit cube -> world; mesh: mesh space -> world
+        Affine toShape;
+        Vec3 center{0.0f};  // sphere
+        float radius = 0;
+        TriangleMeshPtr mesh;
+    };
+    // The part of a proxy that Sync reads for every collider, kept dense.
+    struct Watch {
+        Node* node = nullptr;
+        uint32_t version = 0;
+        bool pending = false;  // added or reshaped since its last refresh
+        bool inCells = false;  // listed in grid cells (not the large list)
+    };
+    struct TimeKey {
+        const void* clock = nullptr;
+        long frame = -1;
+        float fixedTime = -1;
+        bool inStep = false;
+        bool operator==(const TimeKey&) const = default;
+    };
+
+    uint32_t Add(Component* collider, ColliderShape shape, detail::ColliderLink* link);
+    void Remove(uint32_t id);
+    void MarkPending(uint32_t id);
+    void SyncIfNeeded();
+    void SyncPending();
+    void Refresh(uint32_t id);
+    void Consider(uint32_t id, const Ray& ray, LayerMask mask);
+    bool Narrow(Proxy& p, const Ray& ray, float maxT, float* t, Vec3* normal);
+
+    PhysicsSettings settings_;
+    SpatialGrid grid_;
+    std::vector<Proxy> proxies_;
+    std::vector<Watch> watch_;
+    std::vector<Aabb> bounds_;     // world boxes, by proxy id
+    std::vector<uint32_t> stamps_;  // last query that looked at each proxy
+    std::vector<uint32_t> free_;
+    std::vector<uint32_t> pending_;
+    size_t liveCount_ = 0;
+    uint32_t stamp_ = 0;
+    TimeKey synced_;
+    bool everSynced_ = false;
+    Aabb occupied_;
+
+    // The search in progress.
+    struct Best {
+        float t = 0;
+        bool found = false;
+        uint32_t id = 0;
+        Vec3 normal{0.0f};
+    } best_;
+
+    QueryStats lastQuery_;
+    SyncStats lastSync_;
+    PhysicsWorld* previous_;
+};
+
+// The current world's ray cast; with no world it is no hit (and says so once
+// in the log).
+namespace Physics {
+bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+             RaycastHit* hit = nullptr);
+}
+
+}  // namespace eng

@@ -1,0 +1,153 @@
+#include "engine/physics/SpatialGrid.h"
+
+namespace eng {
+namespace {
+// Boxes grow by this much before they are binned, so that a ray passing a
+// cell corner within rounding error still finds what touches the corner.
+constexpr float kPad = 1e-3f;
+constexpr float kCoordLimit = 1073741824.0f;  // 2^30 cells either way
+}  // namespace
+
+SpatialGrid::SpatialGrid(float cellSize)
+    : cellSize_(cellSize > 0 && std::isfinite(cellSize) ? cellSize : 2.0f), invCellSize_(1.0f / cellSize_) {
+    Rehash(64);
+}
+
+void SpatialGrid::Reserve(size_t proxies, size_t cells) {
+    footprints_.reserve(proxies);
+    large_.reserve(64);
+    cells_.reserve(cells);
+    size_t buckets = 64;
+    while (buckets < cells * 2) buckets *= 2;
+    if (buckets > buckets_.size()) Rehash(buckets);
+}
+
+int32_t SpatialGrid::CellCoord(float v) const {
+    float c = v * invCellSize_;
+    if (!(c > -kCoordLimit)) c = -kCoordLimit;  // NaN lands here too
+    if (c > kCoordLimit) c = kCoordLimit;
+    int32_t i = static_cast<int32_t>(c);
+    return float(i) > c ? i - 1 : i;  // floor, without a library call
+}
+
+SpatialGrid::Rect SpatialGrid::RectOf(const Aabb& b) const {
+    return {CellCoord(b.min.x - kPad - std::fabs(b.min.x) * 1e-6f), CellCoord(b.min.z - kPad - std::fabs(b.min.z) * 1e-6f),
+            CellCoord(b.max.x + kPad + std::fabs(b.max.x) * 1e-6f), CellCoord(b.max.z + kPad + std::fabs(b.max.z) * 1e-6f)};
+}
+
+int32_t SpatialGrid::Find(int32_t x, int32_t z) const {
+    const uint64_t key = Key(x, z);
+    const size_t mask = buckets_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+        const Bucket& b = buckets_[i];
+        if (b.cell < 0) return -1;
+        if (b.key == key) return b.cell;
+    }
+}
+
+uint32_t SpatialGrid::FindOrAdd(int32_t x, int32_t z) {
+    if (int32_t c = Find(x, z); c >= 0) return uint32_t(c);
+    if ((cells_.size() + 1) * 2 > buckets_.size()) Rehash(buckets_.size() * 2);
+    const uint64_t key = Key(x, z);
+    const uint32_t cell = static_cast<uint32_t>(cells_.size());
+    cells_.push_back({key, {}});
+    cells_.back().entries.reserve(8);
+    const size_t mask = buckets_.size() - 1;
+    size_t i = Hash(key) & mask;
+    while (buckets_[i].cell >= 0) i = (i + 1) & mask;
+    buckets_[i] = {key, int32_t(cell)};
+    return cell;
+}
+
+void SpatialGrid::Rehash(size_t count) {
+    buckets_.assign(count, Bucket{});
+    const size_t mask = count - 1;
+    for (size_t c = 0; c < cells_.size(); ++c) {
+        size_t i = Hash(cells_[c].key) & mask;
+        while (buckets_[i].cell >= 0) i = (i + 1) & mask;
+        buckets_[i] = {cells_[c].key, int32_t(c)};
+    }
+}
+
+void SpatialGrid::Unlist(uint32_t id) {
+    Footprint& f = footprints_[id];
+    if (f.kind == kCells) {
+        for (int k = 0; k < f.count; ++k) {
+            std::vector<Entry>& entries = cells_[f.cell[k]].entries;
+            const uint32_t slot = f.slot[k];
+            const uint32_t moved = entries.back().id;
+            entries[slot] = entries.back();
+            entries.pop_back();
+            if (slot < entries.size()) {
+                Footprint& m = footprints_[moved];
+                for (int j = 0; j < m.count; ++j)
+                    if (m.cell[j] == f.cell[k]) {
+                        m.slot[j] = slot;
+                        break;
+                    }
+            }
+        }
+    } else if (f.kind == kLarge) {
+        const uint32_t moved = large_.back();
+        large_[f.largeSlot] = moved;
+        footprints_[moved].largeSlot = f.largeSlot;
+        large_.pop_back();
+    }
+    f.kind = kNone;
+    f.count = 0;
+    f.rect = {};
+}
+
+void SpatialGrid::Place(uint32_t id, const Aabb& box) {
+    if (id >= footprints_.size()) footprints_.resize(id + 1);
+    if (box.IsEmpty() || !IsFinite(box.min) || !IsFinite(box.max)) {
+        Unlist(id);
+        return;
+    }
+    const Rect r = RectOf(box);
+    const int64_t w = int64_t(r.x1) - r.x0 + 1, h = int64_t(r.z1) - r.z0 + 1;
+    Footprint& f = footprints_[id];
+    if (w * h > kMaxCellsPerProxy) {
+        if (f.kind == kLarge) return;
+        Unlist(id);
+        f.kind = kLarge;
+        f.largeSlot = static_cast<uint32_t>(large_.size());
+        large_.push_back(id);
+        return;
+    }
+    if (f.kind == kCells && f.rect == r) {
+        for (int k = 0; k < f.count; ++k) cells_[f.cell[k]].entries[f.slot[k]].box = box;
+        return;
+    }
+    Unlist(id);
+    f.kind = kCells;
+    f.rect = r;
+    for (int32_t z = r.z0; z <= r.z1; ++z)
+        for (int32_t x = r.x0; x <= r.x1; ++x) {
+            const uint32_t c = FindOrAdd(x, z);  // may grow cells_, never moves footprints_
+            std::vector<Entry>& entries = cells_[c].entries;
+            f.cell[f.count] = c;
+            f.slot[f.count] = static_cast<uint32_t>(entries.size());
+            ++f.count;
+            entries.push_back({box, id});
+        }
+}
+
+void SpatialGrid::Remove(uint32_t id) {
+    if (id < footprints_.size()) Unlist(id);
+}
+
+void SpatialGrid::SetOccupied(const Aabb& box) {
+    occupied_ = box;
+    if (box.IsEmpty()) return;
+    occupied_.min -= Vec3(kPad);
+    occupied_.max += Vec3(kPad);
+    occupiedCells_ = RectOf(box);
+}
+
+size_t SpatialGrid::CountAt(float x, float z) const {
+    int32_t c = Find(CellCoord(x), CellCoord(z));
+    return c < 0 ? 0 : cells_[size_t(c)].entries.size();
+}
+
+}  // namespace eng

@@ -1,0 +1,143 @@
+#pragma once
+// The broadphase: a uniform grid of square cells over x and z, found through
+// a hash of the cell coordinates, so parked colliders 1000 units away sit in
+// a cell of their own and cost a query near the play area nothing. Height is
+// not gridded: the world is a floor with things on it.
+//
+// Each proxy (a collider's world box) is listed in every cell its box
+// touches, up to kMaxCellsPerProxy cells, with a copy of its box, so a ray
+// tests a cell's boxes in one run through memory; a larger box goes to a
+// short list that every ray tests. Placing, moving and removing a proxy are O(cells it
+// touches) with no search; cells are kept once made, so after warm-up
+// nothing allocates.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/Geometry.h"
+
+namespace eng {
+
+class SpatialGrid {
+public:
+    static constexpr int kMaxCellsPerProxy = 16;
+
+    struct Entry {
+        Aabb box;
+        uint32_t id;
+    };
+
+    explicit SpatialGrid(float cellSize);
+    void Reserve(size_t proxies, size_t cells);
+
+    // Lists proxy `id` for world box `box`, moving it if it was listed
+    // before; an empty or non-finite box takes it off the grid.
+    void Place(uint32_t id, const Aabb& box);
+    void Remove(uint32_t id);
+    bool InCells(uint32_t id) const { return id < footprints_.size() && footprints_[id].kind == kCells; }
+    const std::vector<uint32_t>& LargeProxies() const { return large_; }
+
+    // The box around every proxy listed in cells: rays are clipped to it.
+    void SetOccupied(const Aabb& box);
+
+    // Calls visit(const Entry* entries, size_t count) for each cell the ray
+    // o + t * dir (unit dir) crosses for t in [0, maxT], nearest first, and
+    // stops once the next cell starts beyond `limit` (read after each visit,
+    // so a closest-hit search can shrink it). Returns the cells looked up.
+    template <class Visit> uint32_t WalkRay(const Ray& ray, float maxT, const float& limit, Visit&& visit) const;
+
+    float CellSize() const { return cellSize_; }
+    size_t CellCount() const { return cells_.size(); }
+    // Entries in the cell around a world point (tests and tuning).
+    size_t CountAt(float x, float z) const;
+
+private:
+    enum Kind : uint8_t { kNone, kCells, kLarge };
+    struct Rect {
+        int32_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool operator==(const Rect&) const = default;
+    };
+    struct Footprint {
+        Kind kind = kNone;
+        uint8_t count = 0;
+        Rect rect;
+        uint32_t largeSlot = 0;
+        uint32_t cell[kMaxCellsPerProxy];
+        uint32_t slot[kMaxCellsPerProxy];
+    };
+    struct Cell {
+        uint64_t key;
+        std::vector<Entry> entries;
+    };
+    struct Bucket {
+        uint64_t key = 0;
+        int32_t cell = -1;
+    };
+
+    int32_t CellCoord(float v) const;
+    Rect RectOf(const Aabb& box) const;
+    static uint64_t Key(int32_t x, int32_t z) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(z); }
+    // Both halves of the key reach the low bits the table uses.
+    static size_t Hash(uint64_t key) {
+        key ^= key >> 31;
+        key *= 0x9E3779B97F4A7C15ull;
+        return size_t(key ^ (key >> 29));
+    }
+    int32_t Find(int32_t x, int32_t z) const;
+    uint32_t FindOrAdd(int32_t x, int32_t z);
+    void Rehash(size_t buckets);
+    void Unlist(uint32_t id);
+
+    float cellSize_;
+    float invCellSize_;
+    std::vector<Footprint> footprints_;  // by proxy id
+    std::vector<Cell> cells_;
+    std::vector<Bucket> buckets_;  // open addressing, power-of-two size
+    std::vector<uint32_t> large_;
+    Aabb occupied_;
+    Rect occupiedCells_;
+};
+
+template <class Visit>
+uint32_t SpatialGrid::WalkRay(const Ray& ray, float maxT, const float& limit, Visit&& visit) const {
+    if (occupied_.IsEmpty()) return 0;
+    float t0;
+    if (!RayAabb(ray.origin, ray.invDir, occupied_, 0.0f, maxT, &t0)) return 0;
+    // The exit from the occupied box bounds the walk.
+    Vec3 t1v = glm::max((occupied_.min - ray.origin) * ray.invDir, (occupied_.max - ray.origin) * ray.invDir);
+    const float t1 = std::min(std::min(t1v.x, t1v.z), std::min(t1v.y, maxT));
+
+    const Vec3 p = ray.origin + ray.dir * t0;
+    int32_t cx = std::clamp(CellCoord(p.x), occupiedCells_.x0, occupiedCells_.x1);
+    int32_t cz = std::clamp(CellCoord(p.z), occupiedCells_.z0, occupiedCells_.z1);
+    const int32_t sx = ray.dir.x > 0 ? 1 : (ray.dir.x < 0 ? -1 : 0);
+    const int32_t sz = ray.dir.z > 0 ? 1 : (ray.dir.z < 0 ? -1 : 0);
+    // A hard stop so that no ray, however long, walks without end.
+    constexpr uint32_t kMaxCells = 1u << 20;
+    uint32_t looked = 0;
+    while (looked < kMaxCells) {
+        ++looked;
+        int32_t c = Find(cx, cz);
+        if (c >= 0) {
+            const std::vector<Entry>& entries = cells_[size_t(c)].entries;
+            if (!entries.empty()) visit(entries.data(), entries.size());
+        }
+        // Boundaries from the integer cell each step: no drift on long rays.
+        float tx = sx == 0 ? kInfiniteDistance
+                           : (float(sx > 0 ? int64_t(cx) + 1 : int64_t(cx)) * cellSize_ - ray.origin.x) * ray.invDir.x;
+        float tz = sz == 0 ? kInfiniteDistance
+                           : (float(sz > 0 ? int64_t(cz) + 1 : int64_t(cz)) * cellSize_ - ray.origin.z) * ray.invDir.z;
+        float next = tx < tz ? tx : tz;
+        if (!(next <= t1) || next > limit) break;
+        if (tx <= tz) {
+            cx += sx;
+            if (cx < occupiedCells_.x0 || cx > occupiedCells_.x1) break;
+        } else {
+            cz += sz;
+            if (cz < occupiedCells_.z0 || cz > occupiedCells_.z1) break;
+        }
+    }
+    return looked;
+}
+
+}  // namespace eng

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/physics/Physics.h"
+#include "engine/scene/SceneGraph.h"
+#include "engine/time/Time.h"
+#include "tests/engine/physics/PhysicsTestWorld.h"
+#include "tests/support/AllocCounter.h"
+
+using namespace eng;
+using tw_test::BuildPlayArea;
+using tw_test::PlayArea;
+
+namespace {
+
+const LayerMask kGround = LayerMask::Of(tw_test::kGroundLayer);
+
+struct PlayAreaFixture : ::testing::Test {
+    SceneGraph scene;
+    PhysicsWorld world;
+    PlayArea area = BuildPlayArea(scene, 1);
+};
+
+TEST_F(PlayAreaFixture, ShortRaysTestOnlyTheCollidersNearThem) {
+    ASSERT_GT(world.ColliderCount(), 4900u);
+    struct Case {
+        const char* name;
+        Vec3 origin, dir;
+        float length;
+        LayerMask mask;
+        uint32_t maxBoxTests;
+    } cases[] = {
+        {"pickup probe", {3.3f, 0.45f, 4.2f}, {1, 0, 0.3f}, 0.5f, LayerMask::Of(tw_test::kPickupLayer), 20},
+        {"ground probe", {-8.4f, 5.45f, 11.7f}, {0, -1, 0}, 10, kGround, 20},
+        {"self probe among 200 pieces", {7.1f, 0.45f, 7.0f}, {1, 0, 0}, 0.1f, LayerMask::Of(tw_test::kPlayerLayer), 40},
+        {"obstacle probe over a cell corner", {2.0f, 0.45f, 2.0f}, {-1, 0, -1}, 0.2f,
+         LayerMask::Of(tw_test::kObstacleLayer), 40},
+    };
+    for (const Case& c : cases) {
+        world.Raycast(c.origin, c.dir, c.length, c.mask, nullptr);
+        const QueryStats& s = world.LastQuery();
+        EXPECT_LE(s.cells, 3u) << c.name;
+        EXPECT_LT(s.candidates, c.maxBoxTests) << c.name;
+        EXPECT_LE(s.shapeTests, 3u) << c.name;
+    }
+    // A ray across the whole area, on a layer nothing is on, looks at the
+    // cells along its way and nothing else.
+    world.Raycast({-20, 0.3f, -20}, {1, 0, 1}, kInfiniteDistance, LayerMask::Of(30), nullptr);
+    EXPECT_GT(world.LastQuery().cells, 20u);
+    EXPECT_LT(world.LastQuery().candidates, 1000u);
+    EXPECT_EQ(world.LastQuery().shapeTests, 0u);
+    // An endless ray that meets something close stops walking there.
+    RaycastHit hit;
+    ASSERT_TRUE(world.Raycast({-20, 0.2f, -20}, {1, 0, 1}, kInfiniteDistance, LayerMask::Everything(), &hit));
+    EXPECT_LT(hit.distance, 10.0f);
+    EXPECT_LE(world.LastQuery().cells, 2 + 2 * uint32_t(hit.distance / world.Grid().CellSize()) + 2);
+}
+
+// The same area in a world whose single huge cell makes every ray test every
+// collider: both must find the same hits, including rays along cell
+// boundaries and through cell corners, before and after the areas went
+// through the same origin shifts, pool hand-outs and snake steps.
+TEST(Broadphase, GridAgreesWithTestingEveryCollider) {
+    SceneGraph sceneA;
+    PhysicsWorld gridded;
+    PlayArea a = BuildPlayArea(sceneA, 3, 80, 60, 60);
+    SceneGraph sceneB;
+    PhysicsWorld everything(PhysicsSettings{.cellSize = 1e6f});
+    PlayArea b = BuildPlayArea(sceneB, 3, 80, 60, 60);
+    ASSERT_EQ(gridded.ColliderCount(), everything.ColliderCount());
+
+    auto compare = [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        auto u = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        int hits = 0;
+        for (int i = 0; i < 1500; ++i) {
+            Vec3 o(u(-24, 24), u(-1, 4), u(-24, 24));
+            Vec3 d(u(-1, 1), u(-1, 0.3f), u(-1, 1));
+            if (i % 4 == 1) o.x = std::round(o.x / 2) * 2;                    // on a cell boundary
+            if (i % 4 == 2) d = Vec3(1, 0, 1) * (i % 8 < 4 ? 1.0f : -1.0f);  // diagonal through corners
+            if (i % 4 == 3) d = Vec3(0, 0, 1);                                  // along a boundary
+            float length = i % 3 == 0 ? kInfiniteDistance : u(0.1f, 12);
+            RaycastHit ha, hb;
+            bool foundA = gridded.Raycast(o, d, length, LayerMask::Everything(), &ha);
+            bool foundB = everything.Raycast(o, d, length, LayerMask::Everything(), &hb);
+            EXPECT_EQ(foundA, foundB) << i << " from " << o.x << "," << o.y << "," << o.z;
+            if (!foundA || !foundB) continue;
+            ++hits;
+            EXPECT_NEAR(ha.distance, hb.distance, 1e-4f) << i;
+            EXPECT_EQ(ha.node->name, hb.node->name) << i;
+        }
+        return hits;
+    };
+    EXPECT_GT(compare(11), 300);
+
+    for (int step = 0; step < 60; ++step) {
+        std::mt19937 rng(100 + step);
+        std::uniform_real_distribution<float> cell(0, 14);
+        const Vec3 spot(cell(rng), 0.5f, cell(rng));
+        for (PlayArea* area : {&a, &b}) {
+            if (step % 20 == 0)
+                for (Node* c : area->chunks) c->Translate({step % 40 == 0 ? -15.0f : 15.0f, 0, 0});
+            Node* pooled = area->parked[size_t(step) % area->parked.size()];
+            if (step % 3 != 2) {
+                pooled->SetPosition(spot);
+                pooled->SetParent(area->chunks[size_t(step) % 9], true);
+            } else {
+                pooled->SetPosition({-1000, 0, -1000});
+                pooled->SetParent(area->poolRoot, true);
+            }
+            for (Node* piece : area->snake) piece->Translate({0.07f, 0, 0.05f});
+        }
+        gridded.Raycast({0, 5, 0}, {0, -1, 0}, 10, LayerMask::Everything(), nullptr);  // syncs as it goes
+    }
+    EXPECT_GT(compare(12), 300);
+}
+
+TEST_F(PlayAreaFixture, SyncRefreshesOnlyWhatMoved) {
+    world.Sync();
+    const uint32_t all = world.LastSync().checked;
+    EXPECT_EQ(all, world.ColliderCount());
+    world.Sync();
+    EXPECT_EQ(world.LastSync().refreshed, 0u);
+
+    area.chunks[4]->Translate({-15, 0, 0});
+    for (int k = 0; k < 10; ++k) area.snake[k]->Translate({0.1f, 0, 0});
+    world.Sync();
+    EXPECT_EQ(world.LastSync().checked, all);
+    EXPECT_EQ(world.LastSync().refreshed, 225u + 80u + 10u);
+}
+
+TEST_F(PlayAreaFixture, SyncAndQueriesAllocateNothingAfterWarmUp) {
+    std::mt19937 rng(5);
+    auto u = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    // One physics step: the snake moves, probes run; now and then the origin
+    // shifts and pooled nodes go out and come back.
+    auto step = [&](int i) {
+        for (size_t k = 0; k < area.snake.size(); ++k)
+            area.snake[k]->SetLocalPosition({7 + 0.3f * float(k % 20) + 0.05f * float(i % 10), 0.45f,
+                                             7 + 0.3f * float(k / 20)});
+        if (i % 10 == 0) {
+            const float dx = (i / 10) % 2 == 0 ? -15.0f : 15.0f;
+            for (Node* c : area.chunks) c->Translate({dx, 0, 0});
+        }
+        Node* pooled = area.parked[size_t(i) % 50];
+        if (i % 2 == 0) {
+            pooled->SetPosition({u(0, 14), 1, u(0, 14)});
+            pooled->SetParent(area.chunks[4], true);
+        } else {
+            area.parked[size_t(i - 1) % 50]->SetPosition({-1000, 0, -1000});
+            area.parked[size_t(i - 1) % 50]->SetParent(area.poolRoot, true);
+        }
+        RaycastHit hit;
+        for (int p = 0; p < 6; ++p)
+            world.Raycast({u(0, 14), 0.45f, u(0, 14)}, {u(-1, 1), 0, u(-1, 1)}, 0.5f,
+                          LayerMask::Of(tw_test::kPickupLayer), &hit);
+        world.Raycast({u(0, 14), 5.45f, u(0, 14)}, {0, -1, 0}, 10, kGround, &hit);
+        world.Raycast({7, 20, -10}, {u(-0.3f, 0.3f), -1, u(0.2f, 1)}, kInfiniteDistance, kGround, &hit);
+    };
+    for (int i = 0; i < 200; ++i) step(i);
+    tw_test::AllocationScope scope;
+    for (int i = 200; i < 400; ++i) step(i);
+    EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST(SyncPolicy, MovesAreSeenFromTheNextTimeStep) {
+    FrameClock clock;
+    SceneGraph scene;
+    PhysicsWorld world;
+    auto heightAt = [&](float x) {
+        RaycastHit hit;
+        return world.Raycast({x, 5, 0}, {0, -1, 0}, 10, LayerMask::Everything(), &hit) ? hit.point.y : -1.0f;
+    };
+
+    clock.BeginFrame(0.02f);
+    clock.BeginPhysicsStep();
+    EXPECT_EQ(heightAt(0), -1.0f);
+    Node* n = scene.CreateNode("block");
+    n->AddComponent<BoxCollider>();
+    EXPECT_EQ(heightAt(0), 0.5f) << "a new collider is seen at once";
+    n->SetLocalPosition({3, 0, 0});
+    EXPECT_EQ(heightAt(0), 0.5f) << "moved within the step: not yet";
+    n->GetComponent<BoxCollider>()->enabled = false;
+    EXPECT_EQ(heightAt(0), -1.0f) << "switching off is seen at once";
+    n->GetComponent<BoxCollider>()->enabled = true;
+    clock.EndPhysicsStep();
+    EXPECT_EQ(heightAt(3), 0.5f) << "the frame's update phase is a new step";
+    EXPECT_EQ(heightAt(0), -1.0f);
+    n->SetLocalPosition({4, 0, 0});
+    clock.BeginPhysicsStep();
+    EXPECT_EQ(heightAt(4), 0.5f) << "and so is the next physics step";
+    clock.EndPhysicsStep();
+
+    n->SetLocalPosition({6, 0, 0});
+    world.Sync();
+    EXPECT_EQ(heightAt(6), 0.5f) << "an explicit Sync";
+
+    PhysicsWorld eager(PhysicsSettings{.syncMode = SyncMode::EveryQuery});
+    Node* m = scene.CreateNode("other");
+    m->AddComponent<BoxCollider>();
+    m->SetLocalPosition({0, 0, 9});
+    RaycastHit hit;
+    EXPECT_TRUE(eager.Raycast({0, 5, 9}, {0, -1, 0}, 10, LayerMask::Everything(), &hit));
+    m->SetLocalPosition({0, 0, 12});
+    EXPECT_TRUE(eager.Raycast({0, 5, 12}, {0, -1, 0}, 10, LayerMask::Everything(), &hit));
+}
+
+}  // namespace
