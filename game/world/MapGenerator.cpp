@@ -1,0 +1,164 @@
+#include "game/world/MapGenerator.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneGraph.h"
+#include "game/snake/SnakeMovement.h"
+#include "game/world/ChunkGenerator.h"
+#include "game/world/CloudManager.h"
+#include "game/world/SessionManager.h"
+#include "game/world/WorldObjects.h"
+
+namespace tarrowin {
+
+eng::Ref<MapGenerator> MapGenerator::Instance;
+
+eng::Vec3 MapGenerator::GetRealOffset() const {
+    return {static_cast<float>(currentLocation.x * 15), 0.0f, static_cast<float>(currentLocation.y * 15)};
+}
+
+std::string MapGenerator::ChunkKey(int x, int y) {
+    // Short enough for the small-string buffer for any chunk a run reaches,
+    // so building a key does not allocate.
+    char buf[32];
+    char* p = buf;
+    auto put = [&p](int v) {
+        char digits[12];
+        int n = 0;
+        uint32_t mag = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+        do {
+            digits[n++] = static_cast<char>('0' + mag % 10);
+            mag /= 10;
+        } while (mag);
+        if (v < 0) *p++ = '-';
+        while (n) *p++ = digits[--n];
+    };
+    put(x);
+    *p++ = '+';
+    put(y);
+    return std::string(buf, p);
+}
+
+void MapGenerator::AddTakenPickup(eng::Vec3 location) {
+    pickupsTaken.insert(ChunkKey(static_cast<int>(location.x) + currentLocation.x * 15,
+                                 static_cast<int>(location.z) + currentLocation.y * 15));
+}
+
+bool MapGenerator::PickupTakenHere(eng::Vec3 location) const {
+    if (pickupsTaken.empty()) return false;
+    return pickupsTaken.count(ChunkKey(static_cast<int>(location.x), static_cast<int>(location.z))) > 0;
+}
+
+void MapGenerator::Awake() {
+    if (Instance) {
+        eng::SceneGraph::Current()->Remove(GetNode());
+        return;
+    }
+    Instance = this;
+    chunksInMemory.reserve(32);
+    if (SessionManager* session = SessionManager::Instance.Get()) session->UpdateChunkPreset(*this);
+    PopulateAdjacentChunks(true);
+}
+
+void MapGenerator::OnDestroy() {
+    if (Instance.Get() == this) Instance.Reset();
+}
+
+bool MapGenerator::ChunkIsInMemory(int x, int y) const { return chunksInMemory.count(ChunkKey(x, y)) > 0; }
+
+void MapGenerator::PopulateAdjacentChunks(bool immediateGeneration) {
+    eng::SceneGraph* scene = eng::SceneGraph::Current();
+    const int cx = currentLocation.x, cy = currentLocation.y;
+    const bool loading = WorldObjects::Instance && WorldObjects::Instance->LoadingInstance;
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            eng::Vec3 at(15.0f * i, 0, 15.0f * j);
+            std::string key = ChunkKey(cx + i, cy + j);
+            auto it = chunksInMemory.find(key);
+            if (it != chunksInMemory.end()) {
+                if (eng::Node* chunk = it->second.Get()) chunk->SetPosition(at);
+                continue;
+            }
+            if (!_chunkTemplate || !scene) {
+                eng::Log::Error("The map has no chunk template; chunk ", key, " is not built.");
+                continue;
+            }
+            eng::Node* chunk = scene->Instantiate(*_chunkTemplate, at, eng::QuatIdentity());
+            ChunkGenerator* gen = chunk->GetComponent<ChunkGenerator>();
+            if (!gen) {
+                eng::Log::Error("The chunk template '", _chunkTemplate->name, "' has no ChunkGenerator.");
+                scene->Remove(chunk);
+                continue;
+            }
+            gen->Init(cx + i, cy + j, i, j);
+            if (loading || immediateGeneration) gen->GenerateChunkImmediate();
+            else gen->GenerateChunk();
+            chunksInMemory.emplace(std::move(key), chunk);
+        }
+    }
+}
+
+void MapGenerator::EraseNotAdjacentChunks() {
+    const int cx = currentLocation.x, cy = currentLocation.y;
+    const bool loading = WorldObjects::Instance && WorldObjects::Instance->LoadingInstance;
+    for (int i = -2; i <= 2; ++i) {
+        for (int j = -2; j <= 2; ++j) {
+            if (std::abs(i) <= 1 && std::abs(j) <= 1) continue;
+            auto it = chunksInMemory.find(ChunkKey(cx + i, cy + j));
+            if (it == chunksInMemory.end()) continue;
+            eng::Node* chunk = it->second.Get();
+            chunksInMemory.erase(it);
+            if (!chunk) continue;
+            chunk->SetPosition(chunk->Position() + eng::Vec3(100, 0, 100));
+            if (ChunkGenerator* gen = chunk->GetComponent<ChunkGenerator>()) {
+                if (loading) gen->DestroyChunkImmediate();
+                else gen->DestroyChunk();
+            }
+        }
+    }
+}
+
+eng::Node* MapGenerator::GetChunkAt(eng::Vec3 location) const {
+    int a = static_cast<int>(std::floor(location.x / 15.0f));
+    int b = static_cast<int>(std::floor(location.z / 15.0f));
+    auto it = chunksInMemory.find(ChunkKey(a + currentLocation.x, b + currentLocation.y));
+    return it == chunksInMemory.end() ? nullptr : it->second.Get();
+}
+
+void MapGenerator::DumpChunkKeys() const {
+    std::string line;
+    for (const auto& [key, node] : chunksInMemory) {
+        if (!line.empty()) line += " | ";
+        line += key;
+    }
+    eng::Log::Info(line);
+}
+
+void MapGenerator::Update() { CheckOriginShift(); }
+
+bool MapGenerator::CheckOriginShift() {
+    eng::Node* player = _player.Get();
+    if (!player) return false;
+    const eng::Vec3 p = player->Position();
+    const int fx = static_cast<int>(std::floor(p.x / 15.0f));
+    const int fz = static_cast<int>(std::floor(p.z / 15.0f));
+    if (!(p.x > 15 || p.z > 15 || p.x < 0 || p.z < 0)) return false;
+
+    eng::Vec3 newPosition(std::fmod(p.x + 15.0f, 15.0f), 0, std::fmod(p.z + 15.0f, 15.0f));
+    if (SnakeMovement* snake = player->GetComponentInParent<SnakeMovement>()) {
+        snake->ResetOrigin(newPosition);
+    } else {
+        // A bare head (tools and tests): move it and the clouds alone.
+        eng::Vec3 shift(newPosition.x - p.x, 0, newPosition.z - p.z);
+        player->SetPosition(p + shift);
+        if (CloudManager* clouds = CloudManager::Instance.Get()) clouds->ShiftPosition(shift);
+    }
+    currentLocation += eng::Vec2i(fx, fz);
+    ++originShifts;
+    PopulateAdjacentChunks(false);
+    EraseNotAdjacentChunks();
+    return true;
+}
+
+}  // namespace tarrowin

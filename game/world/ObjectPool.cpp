@@ -1,0 +1,120 @@
+#include "game/world/ObjectPool.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Colliders.h"
+#include "engine/scene/SceneGraph.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Animations.h"
+#include "game/foundation/CustomStaticExtensions.h"
+
+namespace tarrowin {
+namespace {
+// The first path and tween animation on the node or its children.
+template <class T> T* FirstAnimation(eng::Node* node) { return node->GetComponentInChildren<T>(true); }
+uint32_t g_nextPoolId = 1;
+}  // namespace
+
+ObjectPool::ObjectPool(eng::Node* objectTemplate, int size, eng::Node* root)
+    : poolInitialSize(size), mainPoolRoot(root), id_(g_nextPoolId++) {
+    templates.push_back(objectTemplate);
+    Build();
+}
+
+ObjectPool::ObjectPool(const std::vector<eng::Node*>& objectTemplates, int size, eng::Node* root,
+                       const std::vector<int32_t>* w)
+    : poolInitialSize(size), mainPoolRoot(root), id_(g_nextPoolId++) {
+    for (eng::Node* t : objectTemplates) templates.push_back(t);
+    if (w) weights = *w;
+    Build();
+}
+
+void ObjectPool::Build() {
+    int size = poolInitialSize > 0 ? poolInitialSize : 0;
+    available.reserve(size * 2);
+    used.reserve(size * 2);
+    for (int i = 0; i < size; ++i) TrueInstantiateNewObject();
+}
+
+void ObjectPool::TrueInstantiateNewObject() {
+    if (templates.empty()) return;
+    int index = weights.empty() ? eng::Random::Range(0, static_cast<int>(templates.size()))
+                                : CustomStaticExtensions::WeightedRandom(weights);
+    if (index < 0 || index >= static_cast<int>(templates.size())) index = 0;
+    eng::Node* tpl = templates[index].Get();
+    eng::SceneGraph* scene = eng::SceneGraph::Current();
+    if (!tpl || !scene) return;
+    eng::Node* node = scene->Instantiate(*tpl);
+    node->SetPosition(offscreenPosition);
+    node->SetParent(mainPoolRoot.Get(), true);
+    node->AddComponent<PoolMember>()->poolId = id_;
+    available.push_back(node);
+    if (auto* path = FirstAnimation<eng::PathAnimation>(node)) {
+        path->Pause();
+        path->SetUpdateInPhysicsSteps(true);
+        path->SetDelay(eng::Random::Range(0.0f, 1.0f));
+    }
+    if (auto* anim = FirstAnimation<eng::TweenAnimation>(node)) {
+        anim->Pause();
+        anim->SetUpdateInPhysicsSteps(true);
+        anim->SetDelay(eng::Random::Range(0.0f, 1.0f));
+    }
+}
+
+eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Node* parent) {
+    eng::Quat rotation = templates.empty() || !templates[0] ? eng::QuatIdentity() : templates[0]->Rotation();
+    return Instantiate(position, rotation, parent);
+}
+
+eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Quat rotation, eng::Node* parent) {
+    if (available.empty()) TrueInstantiateNewObject();
+    if (available.empty()) return nullptr;  // no usable template
+    eng::Node* node = available.back();
+    available.pop_back();
+    node->SetPositionAndRotation(position, rotation);
+    node->SetParent(parent, true);
+    PoolMember* member = node->GetComponent<PoolMember>();
+    member->usedIndex = static_cast<int>(used.size());
+    used.push_back(node);
+    if (node->CompareTag("Pickup"))
+        if (auto* sphere = node->GetComponent<eng::SphereCollider>()) sphere->enabled = true;
+    if (auto* path = FirstAnimation<eng::PathAnimation>(node)) path->Restart(true);
+    if (auto* anim = FirstAnimation<eng::TweenAnimation>(node)) anim->Restart(true);
+    return node;
+}
+
+bool ObjectPool::IsUsed(const eng::Node* node) const {
+    if (!node) return false;
+    const PoolMember* m = node->GetComponent<PoolMember>();
+    return m && m->poolId == id_ && m->usedIndex >= 0 && m->usedIndex < static_cast<int>(used.size()) &&
+           used[m->usedIndex] == node;
+}
+
+bool ObjectPool::Destroy(eng::Node* gameObject) {
+    if (!IsUsed(gameObject)) return false;
+    PoolMember* m = gameObject->GetComponent<PoolMember>();
+    eng::Node* last = used.back();
+    used[m->usedIndex] = last;
+    last->GetComponent<PoolMember>()->usedIndex = m->usedIndex;
+    used.pop_back();
+    m->usedIndex = -1;
+    gameObject->SetPosition(offscreenPosition);
+    available.push_back(gameObject);
+    gameObject->SetParent(mainPoolRoot.Get(), true);
+    if (auto* path = FirstAnimation<eng::PathAnimation>(gameObject)) path->Pause();
+    if (auto* anim = FirstAnimation<eng::TweenAnimation>(gameObject)) anim->Pause();
+    return true;
+}
+
+void ObjectPool::DumpChunkInfo() const {
+    eng::Log::Info(eng::Time::GameTime(), ": chunk info: initial size ", poolInitialSize, "; current free: ",
+                   available.size(), "; used ", used.size(), "; MAX: ", available.size() + used.size());
+}
+
+void ObjectPool::SetCollider(eng::Node* go, bool state) {
+    if (!go) return;
+    if (auto* box = go->GetComponent<eng::BoxCollider>()) box->enabled = state;
+    else if (auto* mesh = go->GetComponent<eng::MeshCollider>()) mesh->enabled = state;
+}
+
+}  // namespace tarrowin

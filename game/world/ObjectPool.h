@@ -1,0 +1,55 @@
+#pragma once
+// Keeps the scene nodes of one world object kind alive and reuses them:
+// creates them up front from weighted variant templates, parks idle ones far
+// outside the play area under its root, hands them out by moving and
+// reparenting, and takes them back. Grows by one node when it runs dry and
+// never shrinks. Every node it made is either parked or handed out.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/MathTypes.h"
+#include "engine/scene/Node.h"
+
+namespace tarrowin {
+
+// Marks a node as made by a pool and where it stands in the pool's list of
+// handed-out nodes, so giving it back is constant time and allocation-free.
+struct PoolMember : eng::ComponentOf<PoolMember> {
+    uint32_t poolId = 0;
+    int usedIndex = -1;  // -1: parked
+    PoolMember() = default;
+    PoolMember(const PoolMember& o) : ComponentOf(o) {}  // a copy belongs to no pool
+};
+
+class ObjectPool {
+public:
+    ObjectPool(eng::Node* objectTemplate, int poolInitialSize, eng::Node* root);
+    ObjectPool(const std::vector<eng::Node*>& objectTemplates, int poolInitialSize, eng::Node* root,
+               const std::vector<int32_t>* weights = nullptr);
+
+    eng::Node* Instantiate(eng::Vec3 position, eng::Node* parent);
+    eng::Node* Instantiate(eng::Vec3 position, eng::Quat rotation, eng::Node* parent);
+    bool Destroy(eng::Node* gameObject);
+    void TrueInstantiateNewObject();
+    void DumpChunkInfo() const;
+    static void SetCollider(eng::Node* go, bool state);
+
+    int poolInitialSize = 0;
+    std::vector<eng::Ref<eng::Node>> templates;
+    std::vector<eng::Node*> available;  // LIFO stack of parked nodes
+    std::vector<eng::Node*> used;  // handed out; order is not kept
+    eng::Ref<eng::Node> mainPoolRoot;
+    eng::Vec3 offscreenPosition{-1000, 0, -1000};
+    std::vector<int32_t> weights;
+
+    size_t TotalCount() const { return available.size() + used.size(); }
+    bool Usable() const { return !templates.empty() && templates[0]; }
+
+    bool IsUsed(const eng::Node* node) const;
+
+private:
+    void Build();
+    uint32_t id_;
+};
+
+}  // namespace tarrowin

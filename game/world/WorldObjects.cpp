@@ -1,0 +1,132 @@
+#include "game/world/WorldObjects.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/scene/SceneGraph.h"
+#include "game/world/SessionManager.h"
+
+namespace tarrowin {
+
+eng::Ref<WorldObjects> WorldObjects::Instance;
+
+WorldObjects::WorldObjects(const WorldObjects& o)
+    : ComponentOf(o),
+      LoadingInstance(o.LoadingInstance),
+      noiseOffset(o.noiseOffset),
+      blocks(o.blocks),
+      poolSize(o.poolSize),
+      trees(o.trees),
+      pickups(o.pickups),
+      extra1x1Props(o.extra1x1Props),
+      obstacles4x4(o.obstacles4x4),
+      pickupWeights(o.pickupWeights) {}
+
+void WorldObjects::Awake() {
+    if (Instance) {
+        eng::SceneGraph::Current()->Remove(GetNode());
+        return;
+    }
+    Instance = this;
+    if (SessionManager* session = SessionManager::Instance.Get()) {
+        if (!session->levelPlayed) session->UpdateWorldContents(*this);
+        session->PopulateWorldContents(*this);
+    }
+    noiseOffset = eng::Random::Range(5000, 50000);
+    eng::Log::Info("Noise offset: ", noiseOffset);
+    if (blocks.size() != poolSize.size()) eng::Log::Error("number of game objects doesnt match number of pools");
+    BuildPools();
+}
+
+void WorldObjects::OnDestroy() {
+    if (Instance.Get() == this) Instance.Reset();
+}
+
+namespace {
+std::vector<eng::Node*> Nodes(const std::vector<TemplateRef>& refs) {
+    std::vector<eng::Node*> out;
+    for (const TemplateRef& r : refs) out.push_back(r.Get());
+    return out;
+}
+}  // namespace
+
+void WorldObjects::BuildPools() {
+    objectPools.clear();
+    objectPools.reserve(blocks.size());
+    eng::Node* root = GetNode();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        int size = i < poolSize.size() ? poolSize[i] : 0;
+        switch (static_cast<BlockType>(i)) {
+            case BlockType::Tree: objectPools.emplace_back(Nodes(trees), size, root); break;
+            case BlockType::Pickup: objectPools.emplace_back(Nodes(pickups), size, root, &pickupWeights); break;
+            case BlockType::BigObstacle5x5:
+                if (!obstacles4x4.empty()) objectPools.emplace_back(Nodes(obstacles4x4), size, root);
+                else objectPools.emplace_back(blocks[i].Get(), size, root);
+                break;
+            case BlockType::Extra1x1Props: objectPools.emplace_back(Nodes(extra1x1Props), size, root); break;
+            default: objectPools.emplace_back(blocks[i].Get(), size, root); break;
+        }
+    }
+}
+
+eng::Node* WorldObjects::Instantiate(BlockType type, eng::Vec3 position, eng::Node* parent) {
+    int i = Index(type);
+    eng::Node* node = nullptr;
+    if (i >= 0 && i < static_cast<int>(objectPools.size()) && objectPools[i].Usable())
+        node = objectPools[i].Instantiate(position, parent);
+    if (node) return node;
+    eng::Log::Info(BlockTypeName(type));
+    if (objectPools.empty()) return nullptr;
+    return objectPools[0].Instantiate(position, parent);
+}
+
+eng::Node* WorldObjects::Instantiate(BlockType type, eng::Vec3 position, eng::Quat rotation, eng::Node* parent) {
+    int i = Index(type);
+    if (i < 0 || i >= static_cast<int>(objectPools.size())) return nullptr;
+    return objectPools[i].Instantiate(position, rotation, parent);
+}
+
+void WorldObjects::DestroyObject(eng::Node* gameObject) {
+    for (ObjectPool& pool : objectPools)
+        if (pool.Destroy(gameObject)) return;
+}
+
+void WorldObjects::PopulateWorldObjectList(int i, eng::Node* object) {
+    if (!object || i < 0) return;
+    if (i >= static_cast<int>(blocks.size())) blocks.resize(i + 1);
+    blocks[i] = object;
+}
+
+void WorldObjects::PopulateTrees(const std::vector<TemplateRef>& list) { trees = list; }
+void WorldObjects::PopulatePickups(const std::vector<TemplateRef>& list) { pickups = list; }
+void WorldObjects::PopulateExtra1x1Props(const std::vector<TemplateRef>& list) { extra1x1Props = list; }
+
+void WorldObjects::DumpChunksInfo() const {
+    for (const ObjectPool& pool : objectPools) pool.DumpChunkInfo();
+}
+
+void GroundBundleSO::PopulateBlocksFromBundle(WorldObjects& w) const {
+    w.PopulateWorldObjectList(1, elevated.Get());
+    w.PopulateWorldObjectList(3, slope.Get());
+    w.PopulateWorldObjectList(4, slopeCorner.Get());
+    w.PopulateWorldObjectList(5, slopeInverse.Get());
+    w.PopulateWorldObjectList(0, ground.Get());
+}
+
+void TreesBundleSO::PopulateTreesFromBundle(WorldObjects& wo) const { wo.PopulateTrees(trees); }
+
+void Extra1x1PropsBundleSO::PopulateExtra1x1PropsFromBundle(WorldObjects& w) const {
+    w.PopulateExtra1x1Props(extra1x1props);
+}
+
+void MidSizePropsBundleSO::PopulatePropsFromBundle(WorldObjects& w) const {
+    w.PopulateWorldObjectList(12, Prop5x5.Get());
+    w.PopulateWorldObjectList(13, Prop4x4.Get());
+    w.PopulateWorldObjectList(14, Prop3x3.Get());
+}
+
+void SmallerSizePropsBundleSO::PopulatePropsFromBundle(WorldObjects& w) const {
+    w.PopulateWorldObjectList(16, Prop2x2.Get());
+    w.PopulateWorldObjectList(17, Prop2x3.Get());
+}
+
+}  // namespace tarrowin

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/tween/Animations.h"
+#include "game/world/ObjectPool.h"
+#include "tests/game/world/WorldFixture.h"
+
+using namespace tarrowin;
+
+namespace {
+struct Pool : worldtest::WorldFixture {
+    eng::Node* root = nullptr;
+    eng::Node* chunk = nullptr;
+    void SetUp() override {
+        root = rt.Scene().CreateNode("pools");
+        chunk = rt.Scene().CreateNode("chunk");
+    }
+    // Every node the pool made is parked or handed out, never both.
+    static void ExpectInvariant(const ObjectPool& p) {
+        std::set<eng::Node*> parked(p.available.begin(), p.available.end());
+        EXPECT_EQ(parked.size(), p.available.size()) << "parked twice";
+        for (eng::Node* n : p.used) EXPECT_FALSE(parked.count(n)) << "parked and handed out";
+        for (eng::Node* n : p.available) {
+            EXPECT_EQ(n->Parent(), p.mainPoolRoot.Get());
+            EXPECT_EQ(n->Position(), p.offscreenPosition);
+        }
+    }
+};
+}  // namespace
+
+TEST_F(Pool, GrowsByOneWhenDryAndReportsItsFigures) {
+    ObjectPool pool(Template("rock"), 3, root);
+    EXPECT_EQ(pool.available.size(), 3u);
+    for (int i = 0; i < 4; ++i) ASSERT_NE(pool.Instantiate({float(i), 0, 0}, chunk), nullptr);
+    EXPECT_EQ(pool.TotalCount(), 4u);
+    ExpectInvariant(pool);
+    eng::LogCapture log;
+    pool.DumpChunkInfo();
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const std::string& line = log.Lines()[0].text;
+    EXPECT_NE(line.find(": chunk info: initial size 3; current free: 0; used 4; MAX: 4"), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("0: chunk info", 0), 0u) << "starts with the game time";
+}
+
+TEST_F(Pool, ReuseIsLastInFirstOutAndGivingBackIsChecked) {
+    ObjectPool pool(Template("rock"), 2, root);
+    ObjectPool other(Template("tree"), 2, root);
+    eng::Node* a = pool.Instantiate({1, 0, 0}, chunk);
+    eng::Node* b = pool.Instantiate({2, 0, 0}, chunk);
+    EXPECT_EQ(a->Parent(), chunk);
+    EXPECT_EQ(a->Position(), eng::Vec3(1, 0, 0));
+    EXPECT_TRUE(pool.Destroy(a));
+    EXPECT_FALSE(pool.Destroy(a)) << "already parked";
+    EXPECT_FALSE(other.Destroy(b)) << "another pool's node";
+    EXPECT_FALSE(pool.Destroy(chunk)) << "never made by a pool";
+    EXPECT_EQ(std::count(pool.available.begin(), pool.available.end(), a), 1);
+    EXPECT_TRUE(pool.Destroy(b));
+    EXPECT_EQ(pool.Instantiate({0, 0, 0}, chunk), b) << "the node given back last comes out first";
+    ExpectInvariant(pool);
+    ExpectInvariant(other);
+}
+
+TEST_F(Pool, WeightedVariantsAndTheFirstTemplatesRotation) {
+    eng::Random::Seed(3);
+    eng::Node* A = Template("A");
+    eng::Node* B = Template("B");
+    A->SetLocalRotation(eng::math::TurnY(90));
+    B->SetLocalRotation(eng::math::TurnY(180));
+    std::vector<int32_t> weights{0, 5};
+    ObjectPool pool({A, B}, 6000, root, &weights);
+    int as = 0;
+    for (eng::Node* n : pool.available) as += n->name == "A";
+    EXPECT_NEAR(as / 6000.0, 1.0 / 6.0, 0.02);
+    for (int i = 0; i < 20; ++i) {
+        eng::Node* n = pool.Instantiate({0, 0, 0}, chunk);
+        EXPECT_LT(eng::math::Angle(n->Rotation(), A->Rotation()), 0.01f) << "every variant gets the first rotation";
+    }
+}
+
+TEST_F(Pool, AHandedOutPickupHasItsSphereOn) {
+    eng::Node* t = Template("gem", "Pickup");
+    t->AddComponent<eng::SphereCollider>(0.35f);
+    ObjectPool pool(t, 1, root);
+    eng::Node* n = pool.Instantiate({0, 0, 0}, chunk);
+    n->GetComponent<eng::SphereCollider>()->enabled = false;  // taken by the snake
+    pool.Destroy(n);
+    eng::Node* again = pool.Instantiate({0, 0, 0}, chunk);
+    ASSERT_EQ(again, n);
+    EXPECT_TRUE(again->GetComponent<eng::SphereCollider>()->enabled);
+}
+
+TEST_F(Pool, AnimationsPauseWhenParkedAndRestartWhenHandedOut) {
+    eng::Node* t = Template("enemy");
+    eng::Node* body = rt.Scene().CreateNode("body", t);
+    body->AddComponentWith<eng::PathAnimation>([](eng::PathAnimation& p) {
+        p.waypoints = {{-2, 0, 0}};
+        p.duration = 10;  // still walking out when the test looks
+        p.ease = eng::Ease::Linear;
+    });
+    ObjectPool pool(t, 1, root);
+    eng::Node* n = pool.available.back();
+    auto* path = n->GetComponentInChildren<eng::PathAnimation>(true);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->update, eng::UpdateMode::Physics);
+    EXPECT_GE(path->delay, 0.0f);
+    EXPECT_LE(path->delay, 1.0f);
+    rt.Run(30, 0.02f);
+    EXPECT_EQ(n->FindChild("body")->LocalPosition(), eng::Vec3(0)) << "parked: the patrol holds still";
+    pool.Instantiate({5, 0, 5}, chunk);
+    rt.Run(100, 0.02f);  // 2 s: past the start delay (at most 1 s), into the walk
+    EXPECT_LT(n->FindChild("body")->LocalPosition().x, -0.15f);
+    pool.Destroy(n);
+    float x = n->FindChild("body")->LocalPosition().x;
+    rt.Run(20, 0.02f);
+    EXPECT_EQ(n->FindChild("body")->LocalPosition().x, x) << "paused again";
+}
