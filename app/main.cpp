@@ -19,9 +19,6 @@ int RunHeadless(const tarrowin::app::Options& o) {
     eng::Runtime rt;
     eng::KeyValueStore store(eng::DataFolder::File("prefs.json"));
     eng::KeyValueStore* previousStore = eng::KeyValueStore::SetCurrent(&store);
-    rt.onFrameEnd = [&store] {
-        if (store.IsDirty()) store.Flush();
-    };
     tarrowin::RegisterScenes(rt.Scene());
     int start = o.level > 0 ? o.level : 0;
     if (!rt.Scene().SceneAt(start)) {

@@ -1,11 +1,16 @@
 #include "engine/loop/Runtime.h"
 
+#include "engine/storage/KeyValueStore.h"
+
 namespace eng {
 namespace {
 Runtime* g_current = nullptr;
 }
 
-Runtime::Runtime(const TimeSettings& settings) : clock_(settings), previous_(g_current) { g_current = this; }
+Runtime::Runtime(const TimeSettings& settings, std::unique_ptr<AudioBackend> audio)
+    : clock_(settings), audio_(std::move(audio)), previous_(g_current) {
+    g_current = this;
+}
 
 Runtime::~Runtime() {
     // Nodes go first, while the runner and the tweens they reach still exist.
@@ -19,6 +24,7 @@ Runtime* Runtime::Current() { return g_current; }
 
 void Runtime::Tick(float realSeconds) {
     routines_.BeginFrame();
+    input_.BeginFrame(realSeconds);
     if (onFrameStart) onFrameStart();
     int steps = clock_.BeginFrame(realSeconds);
     stepsLastFrame_ = steps;
@@ -38,6 +44,9 @@ void Runtime::Tick(float realSeconds) {
     if (onDraw) onDraw();
     routines_.TickEndOfFrame();
     scene_.EndOfFrame();
+    audio_.Update(clock_.unscaledDeltaTime);
+    if (KeyValueStore* store = KeyValueStore::IfOpen())
+        if (store->IsDirty()) store->Flush();
     if (onFrameEnd) onFrameEnd();
 }
 

@@ -214,12 +214,21 @@ bool KeyValueStore::Flush() {
     return true;
 }
 
+namespace {
+std::unique_ptr<KeyValueStore>& Fallback() {
+    static std::unique_ptr<KeyValueStore> fallback;
+    return fallback;
+}
+}  // namespace
+
 KeyValueStore& KeyValueStore::Current() {
     if (g_current) return *g_current;
-    static std::unique_ptr<KeyValueStore> fallback;
+    auto& fallback = Fallback();
     if (!fallback) fallback = std::make_unique<KeyValueStore>(DataFolder::File("prefs.json"));
     return *fallback;
 }
+
+KeyValueStore* KeyValueStore::IfOpen() { return g_current ? g_current : Fallback().get(); }
 
 KeyValueStore* KeyValueStore::SetCurrent(KeyValueStore* store) {
     KeyValueStore* previous = g_current;

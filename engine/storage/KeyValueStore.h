@@ -52,6 +52,8 @@ public:
     // Installs `store` (not owned; nullptr goes back to the default) and
     // returns what was installed before.
     static KeyValueStore* SetCurrent(KeyValueStore* store);
+    // The store in use, without opening the default one; null when none is.
+    static KeyValueStore* IfOpen();
 
 private:
     using Value = std::variant<int32_t, float, std::string>;

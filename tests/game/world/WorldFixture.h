@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/loop/Runtime.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneGraph.h"
 #include "game/world/ChunkGenerator.h"
 #include "game/world/MapGenerator.h"
@@ -16,7 +15,6 @@ namespace tarrowin::worldtest {
 
 struct WorldFixture : ::testing::Test {
     eng::Runtime rt;
-    eng::PhysicsWorld physics;
     std::vector<eng::Node*> templates;  // by BlockType
     eng::Node* chunkTemplate = nullptr;
     int poolSize = 4;
