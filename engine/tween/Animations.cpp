@@ -6,97 +6,56 @@
 
 namespace eng {
 
-// ---------------------------------------------------------------- TweenAnimation
-
-TweenAnimation::TweenAnimation(const TweenAnimation& o)
-    : ComponentOf(o),
-      kind(o.kind),
-      value(o.value),
-      duration(o.duration),
-      loops(o.loops),
-      loopType(o.loopType),
-      ease(o.ease),
-      delay(o.delay),
-      autoPlay(o.autoPlay),
-      update(o.update),
-      paused_(o.paused_) {}
-
-void TweenAnimation::Start() {
-    if (autoPlay && !paused_ && !tween_.IsAlive()) Create();
+void detail::AnimationPlayback::Pause() {
+    paused = true;
+    tween.Pause();
 }
 
-void TweenAnimation::OnDestroy() { tween_.Kill(false); }
+void detail::AnimationPlayback::SetDelay(float& field, float seconds) {
+    field = seconds;
+    if (tween.IsAlive()) tween.SetDelay(seconds);
+}
+
+void detail::AnimationPlayback::SetPhysics(UpdateMode& field, bool physics) {
+    field = physics ? UpdateMode::Physics : UpdateMode::Scaled;
+    if (tween.IsAlive()) tween.SetUpdate(field);
+}
+
+// ---------------------------------------------------------------- TweenAnimation
+
+void TweenAnimation::Start() {
+    if (autoPlay && !playback_.paused && !playback_.tween.IsAlive()) Create();
+}
+
+void TweenAnimation::OnDestroy() { playback_.tween.Kill(false); }
 
 void TweenAnimation::Create() {
     if (!TweenManager::Current() || !GetNode()) return;
-    tween_.Kill(false);
+    Tween& t = playback_.tween;
+    t.Kill(false);
     Node* n = GetNode();
     switch (kind) {
         case Kind::LocalMove:
             // Relative, so the start is read when the tween starts: a pooled
             // node is placed after it is restarted.
-            tween_ = tween::LocalMove(n, value, duration);
-            tween_.SetRelative(true);
+            t = tween::LocalMove(n, value, duration);
+            t.SetRelative(true);
             break;
-        case Kind::Scale: tween_ = tween::Scale(n, value, duration); break;
-        case Kind::SpinY:
-            tween_ = tween::Rotate(n, n->Rotation() * math::TurnY(value.y), duration);
-            break;
-        case Kind::PunchScale: tween_ = tween::PunchScale(n, value, duration, 1, 0); break;
+        case Kind::Scale: t = tween::Scale(n, value, duration); break;
+        case Kind::SpinY: t = tween::Rotate(n, n->Rotation() * math::TurnY(value.y), duration); break;
+        case Kind::PunchScale: t = tween::PunchScale(n, value, duration, 1, 0); break;
     }
-    tween_.SetLoops(loops, loopType).SetDelay(delay).SetUpdate(update).SetAutoKill(false);
-    if (kind != Kind::PunchScale) tween_.SetEase(ease);
-}
-
-void TweenAnimation::Pause() {
-    paused_ = true;
-    tween_.Pause();
-}
-
-void TweenAnimation::Play() {
-    paused_ = false;
-    if (!tween_.IsAlive()) Create();
-    else tween_.Play();
-}
-
-void TweenAnimation::Restart(bool includeDelay) {
-    paused_ = false;
-    // A fresh tween reads its start from where the node stands now.
-    Create();
-    if (!includeDelay) tween_.SetDelay(0);
-}
-
-void TweenAnimation::SetDelay(float seconds) {
-    delay = seconds;
-    if (tween_.IsAlive()) tween_.SetDelay(seconds);
-}
-
-void TweenAnimation::SetUpdateInPhysicsSteps(bool physics) {
-    update = physics ? UpdateMode::Physics : UpdateMode::Scaled;
-    if (tween_.IsAlive()) tween_.SetUpdate(update);
+    t.SetLoops(loops, loopType).SetDelay(delay).SetUpdate(update).SetAutoKill(false);
+    if (kind != Kind::PunchScale) t.SetEase(ease);
 }
 
 // ---------------------------------------------------------------- PathAnimation
 
-PathAnimation::PathAnimation(const PathAnimation& o)
-    : ComponentOf(o),
-      waypoints(o.waypoints),
-      duration(o.duration),
-      loops(o.loops),
-      loopType(o.loopType),
-      ease(o.ease),
-      delay(o.delay),
-      closed(o.closed),
-      orientToPath(o.orientToPath),
-      autoPlay(o.autoPlay),
-      update(o.update),
-      paused_(o.paused_) {}
-
 void PathAnimation::Start() {
-    if (autoPlay && !paused_ && !tween_.IsAlive()) Create();
+    if (autoPlay && !playback_.paused && !playback_.tween.IsAlive()) Create();
 }
 
-void PathAnimation::OnDestroy() { tween_.Kill(false); }
+void PathAnimation::OnDestroy() { playback_.tween.Kill(false); }
 
 TweenValue PathAnimation::Get(Object* self, intptr_t) {
     // Read when the tween starts (after its delay): the path begins where the
@@ -107,7 +66,6 @@ TweenValue PathAnimation::Get(Object* self, intptr_t) {
 }
 
 void PathAnimation::Set(Object* self, intptr_t, const TweenValue& v) { static_cast<PathAnimation*>(self)->Apply(v.F()); }
-
 Vec3 PathAnimation::Sample(float t) const {
     if (waypoints.empty()) return Vec3(0);
     // The path starts where the node stands: an implicit first point at 0.
@@ -149,40 +107,13 @@ void PathAnimation::Apply(float t) {
 
 void PathAnimation::Create() {
     if (!TweenManager::Current() || !GetNode()) return;
-    tween_.Kill(false);
+    Tween& t = playback_.tween;
+    t.Kill(false);
     origin_ = GetNode()->LocalPosition();
-    originRotation_ = GetNode()->LocalRotation();
     progress_ = 0;
     TweenAccess access{&PathAnimation::Get, &PathAnimation::Set, 0};
-    tween_ = TweenManager::Current()->To(this, access, TweenValue(1.0f), duration, 1);
-    tween_.SetLoops(loops, loopType).SetDelay(delay).SetUpdate(update).SetAutoKill(false).SetEase(ease);
-}
-
-void PathAnimation::Pause() {
-    paused_ = true;
-    tween_.Pause();
-}
-
-void PathAnimation::Play() {
-    paused_ = false;
-    if (!tween_.IsAlive()) Create();
-    else tween_.Play();
-}
-
-void PathAnimation::Restart(bool includeDelay) {
-    paused_ = false;
-    Create();
-    if (!includeDelay) tween_.SetDelay(0);
-}
-
-void PathAnimation::SetDelay(float seconds) {
-    delay = seconds;
-    if (tween_.IsAlive()) tween_.SetDelay(seconds);
-}
-
-void PathAnimation::SetUpdateInPhysicsSteps(bool physics) {
-    update = physics ? UpdateMode::Physics : UpdateMode::Scaled;
-    if (tween_.IsAlive()) tween_.SetUpdate(update);
+    t = TweenManager::Current()->To(this, access, TweenValue(1.0f), duration, 1);
+    t.SetLoops(loops, loopType).SetDelay(delay).SetUpdate(update).SetAutoKill(false).SetEase(ease);
 }
 
 }  // namespace eng

@@ -12,6 +12,33 @@
 
 namespace eng {
 
+namespace detail {
+// What both animations share: one tween that can be paused, restarted from
+// the beginning (with the start delay) and moved between update modes.
+struct AnimationPlayback {
+    Tween tween;
+    bool paused = false;
+    AnimationPlayback() = default;
+    AnimationPlayback(const AnimationPlayback& o) : paused(o.paused) {}  // a copy has no tween yet
+    AnimationPlayback& operator=(const AnimationPlayback&) = delete;
+
+    void Pause();
+    template <class Create> void Play(Create create) {
+        paused = false;
+        if (!tween.IsAlive()) create();
+        else tween.Play();
+    }
+    // A fresh tween reads its start from where the node stands now.
+    template <class Create> void Restart(bool includeDelay, Create create) {
+        paused = false;
+        create();
+        if (!includeDelay) tween.SetDelay(0);
+    }
+    void SetDelay(float& field, float seconds);
+    void SetPhysics(UpdateMode& field, bool physics);
+};
+}  // namespace detail
+
 class TweenAnimation : public ComponentOf<TweenAnimation> {
 public:
     enum class Kind : uint8_t { LocalMove, Scale, SpinY, PunchScale };
@@ -26,25 +53,19 @@ public:
     bool autoPlay = true;
     UpdateMode update = UpdateMode::Scaled;
 
-    TweenAnimation() = default;
-    TweenAnimation(const TweenAnimation& o);  // the copy has its own tween
-
     void Start() override;
     void OnDestroy() override;
-    void Pause();
-    void Play();
-    // From the beginning, with the start delay; the start is where the node
-    // stands now.
-    void Restart(bool includeDelay = true);
-    void SetDelay(float seconds);
-    void SetUpdateInPhysicsSteps(bool physics);
-    bool IsPlaying() const { return tween_.IsPlaying(); }
-    const Tween& Handle() const { return tween_; }
+    void Pause() { playback_.Pause(); }
+    void Play() { playback_.Play([this] { Create(); }); }
+    void Restart(bool includeDelay = true) { playback_.Restart(includeDelay, [this] { Create(); }); }
+    void SetDelay(float seconds) { playback_.SetDelay(delay, seconds); }
+    void SetUpdateInPhysicsSteps(bool physics) { playback_.SetPhysics(update, physics); }
+    bool IsPlaying() const { return playback_.tween.IsPlaying(); }
+    const Tween& Handle() const { return playback_.tween; }
 
 private:
     void Create();
-    Tween tween_;
-    bool paused_ = false;
+    detail::AnimationPlayback playback_;
 };
 
 class PathAnimation : public ComponentOf<PathAnimation> {
@@ -60,17 +81,14 @@ public:
     bool autoPlay = true;
     UpdateMode update = UpdateMode::Scaled;
 
-    PathAnimation() = default;
-    PathAnimation(const PathAnimation& o);
-
     void Start() override;
     void OnDestroy() override;
-    void Pause();
-    void Play();
-    void Restart(bool includeDelay = true);
-    void SetDelay(float seconds);
-    void SetUpdateInPhysicsSteps(bool physics);
-    bool IsPlaying() const { return tween_.IsPlaying(); }
+    void Pause() { playback_.Pause(); }
+    void Play() { playback_.Play([this] { Create(); }); }
+    void Restart(bool includeDelay = true) { playback_.Restart(includeDelay, [this] { Create(); }); }
+    void SetDelay(float seconds) { playback_.SetDelay(delay, seconds); }
+    void SetUpdateInPhysicsSteps(bool physics) { playback_.SetPhysics(update, physics); }
+    bool IsPlaying() const { return playback_.tween.IsPlaying(); }
     // The offset at progress t in [0, 1] along the path.
     Vec3 Sample(float t) const;
     float Progress() const { return progress_; }
@@ -80,11 +98,9 @@ private:
     static void Set(Object* self, intptr_t, const TweenValue& v);
     void Create();
     void Apply(float t);
-    Tween tween_;
+    detail::AnimationPlayback playback_;
     Vec3 origin_{0, 0, 0};
-    Quat originRotation_ = QuatIdentity();
     float progress_ = 0;
-    bool paused_ = false;
 };
 
 }  // namespace eng

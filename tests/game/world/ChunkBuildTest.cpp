@@ -65,15 +65,7 @@ TEST_F(ChunkBuild, ImmediateBuildPlacesEveryCellAsClassified) {
 TEST_F(ChunkBuild, SpreadBuildTakesEightCellsPerFrameTick) {
     ChunkGenerator* g = NewChunk(5, 5);
     auto plan = Plan(5, 5);
-    auto cellsDone = [&] {
-        // Floors are taken one per cell, before the cell's objects.
-        int floors = 0;
-        for (eng::Node* n : g->chunkBlocks) {
-            auto t = BlockTypeFromName(n->name);
-            floors += t && (Index(*t) <= 5 || *t == BlockType::Quicksand);
-        }
-        return floors;
-    };
+    auto cellsDone = [&] { return worldtest::BuiltCells(*g); };
     g->GenerateChunk();
     EXPECT_EQ(cellsDone(), 8) << "cells (0, 0) to (0, 7) inside the call";
     int steps = 1;

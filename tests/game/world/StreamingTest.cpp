@@ -68,14 +68,7 @@ TEST_F(Streaming, AStepAlongXRepositionsBuildsAndTearsDown) {
     EXPECT_EQ(west->Position(), eng::Vec3(85, 0, 100)) << "moved out of the way by +100";
     EXPECT_EQ(map->chunksInMemory.size(), 9u);
     auto* fresh = map->chunksInMemory["2+0"]->GetComponent<ChunkGenerator>();
-    auto cells = [&] {
-        int n = 0;
-        for (eng::Node* b : fresh->chunkBlocks) {
-            auto t = BlockTypeFromName(b->name);
-            n += t && (Index(*t) <= 5 || *t == BlockType::Quicksand);  // one floor per cell
-        }
-        return n;
-    };
+    auto cells = [&] { return worldtest::BuiltCells(*fresh); };
     EXPECT_EQ(cells(), 8) << "the first step runs inside the shift";
     int steps = 1;
     while (cells() < 225) {

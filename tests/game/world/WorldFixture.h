@@ -13,6 +13,16 @@
 
 namespace tarrowin::worldtest {
 
+// Cells a chunk has built so far: one floor node per cell, taken first.
+inline int BuiltCells(const ChunkGenerator& g) {
+    int n = 0;
+    for (eng::Node* b : g.chunkBlocks) {
+        auto t = BlockTypeFromName(b->name);
+        n += t && (Index(*t) <= 5 || *t == BlockType::Quicksand);
+    }
+    return n;
+}
+
 struct WorldFixture : ::testing::Test {
     eng::Runtime rt;
     std::vector<eng::Node*> templates;  // by BlockType
