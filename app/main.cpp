@@ -1,11 +1,14 @@
 // The tarrowin executable: parses the command line, sets up the data folder
 // and the random source, and runs the loop.
 #include <chrono>
+#include <iostream>
+#include <unistd.h>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/Options.h"
+#include "app/WorldTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Runtime.h"
@@ -47,6 +50,10 @@ int RunHeadless(const tarrowin::app::Options& o) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "world") {
+        args.erase(args.begin());
+        return tarrowin::app::RunWorldTool(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+    }
     tarrowin::app::ParseResult parsed = tarrowin::app::ParseOptions(args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tarrowin: %s\n", parsed.error.c_str());

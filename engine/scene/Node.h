@@ -43,6 +43,9 @@ public:
     // First node of that name in the subtree below (depth first).
     Node* FindDescendant(std::string_view name) const;
     Node* Root();
+    // Room for that many children, so a node filled in steps (a chunk) does
+    // not regrow its list while it fills.
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     bool IsDescendantOf(const Node* ancestor) const;
 
     // --- activity

@@ -17,6 +17,10 @@ namespace {
 using Ext = CustomStaticExtensions;
 }
 
+namespace {
+constexpr size_t kReserve = 384;
+}
+
 int ChunkGenerator::NoiseOffset() {
     if (WorldObjects* w = WorldObjects::Instance.Get()) return w->noiseOffset;
     return 10000;
@@ -32,8 +36,11 @@ void ChunkGenerator::Init(int globalX, int gloablY, int localX, int localY) {
         for (int& cell : column) cell = 0;
     for (int x = 0; x < kSize; ++x)
         for (int y = 0; y < kSize; ++y) GetChunkInfo(x, y, true);
+    // A chunk takes 225 floors and about 80 objects: room for all of them,
+    // so building a chunk never regrows its lists mid-stream.
     chunkBlocks.clear();
-    chunkBlocks.reserve(225);
+    chunkBlocks.reserve(kReserve);
+    if (eng::Node* n = GetNode()) n->ReserveChildren(kReserve);
 }
 
 float ChunkGenerator::GetNoiseAtCoordinates(int x, int y) const {
