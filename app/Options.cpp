@@ -32,7 +32,10 @@ std::string HelpText() {
            "  --seed S            seed the random source so a run can be replayed\n"
            "  --data-dir DIR      folder for saves and settings\n"
            "                      (default $XDG_DATA_HOME/tarrowin, else ~/.local/share/tarrowin)\n"
-           "  --level N           start level N (1-8) instead of the menu\n"
+           "  --level N           start level N (1-8) the way the menu does (loading pass, countdown)\n"
+           "  --autopilot         the code player steers (headless level runs)\n"
+           "  --runs K            with --level: play K runs, restarting after each game over\n"
+           "  --report json       with --level: print one JSON object per run\n"
            "  --quiet             log warnings and errors only\n"
            "  --help              show this help\n";
 }
@@ -57,7 +60,23 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--runs") {
+            if (!value(v)) break;
+            if (!ParseNumber(v, o.runs) || o.runs < 1 || o.runs > 100000) {
+                r.error = "--runs takes a count from 1 to 100000 (got '" + v + "')";
+                break;
+            }
+        } else if (a == "--report") {
+            if (!value(v)) break;
+            if (v != "json") {
+                r.error = "--report takes json (got '" + v + "')";
+                break;
+            }
+            o.reportJson = true;
         } else if (a == "--frames") {
+            o.framesGiven = true;
             if (!value(v)) break;
             if (!ParseNumber(v, o.frames) || o.frames < 0) {
                 r.error = "--frames takes a whole number of frames, 0 or more (got '" + v + "')";

@@ -16,6 +16,10 @@ struct Options {
     std::string dataDir;  // empty: the default data folder
     int level = -1;       // build index of a level to start, -1: the menu
     bool quiet = false;
+    bool autopilot = false;  // the code player steers
+    int runs = 1;            // with --level: runs to play, restarting after each game over
+    bool reportJson = false; // one JSON object per run on standard output
+    bool framesGiven = false;
 };
 
 struct ParseResult {

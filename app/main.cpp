@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HeadlessRun.h"
 #include "app/Options.h"
 #include "app/WorldTool.h"
 #include "engine/core/Log.h"
@@ -71,5 +72,8 @@ int main(int argc, char** argv) {
 
     if (!o.headless)
         std::fputs("tarrowin: this build has no window yet; running the headless loop (see --help).\n", stderr);
+    // A level with nothing bounding it runs to game over.
+    if (o.level > 0 && (o.autopilot || o.reportJson || o.runs > 1 || !o.framesGiven))
+        return tarrowin::app::RunLevelsHeadless(o, std::cout);
     return RunHeadless(o);
 }

@@ -57,6 +57,15 @@ void PathAnimation::Start() {
 
 void PathAnimation::OnDestroy() { playback_.tween.Kill(false); }
 
+void PathAnimation::Restart(bool includeDelay) {
+    // The path's progress is what the tween animates, not the node, so the
+    // node is put back here: one still where the path left it returns to
+    // the path's start; one moved since (a pooled node placed anew) stays.
+    Node* n = GetNode();
+    if (n && playback_.tween.IsAlive() && n->LocalPosition() == origin_ + Sample(progress_)) n->SetLocalPosition(origin_);
+    playback_.Restart(includeDelay, [this] { Create(); });
+}
+
 TweenValue PathAnimation::Get(Object* self, intptr_t) {
     // Read when the tween starts (after its delay): the path begins where the
     // node stands then, which for a pooled node is its new place.

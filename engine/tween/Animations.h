@@ -28,9 +28,15 @@ struct AnimationPlayback {
         if (!tween.IsAlive()) create();
         else tween.Play();
     }
-    // A fresh tween reads its start from where the node stands now.
+    // A live tween restarts in place, so a node paused midway and still
+    // where the tween left it goes back to the start instead of creeping; a
+    // fresh tween reads its start from where the node stands now.
     template <class Create> void Restart(bool includeDelay, Create create) {
         paused = false;
+        if (tween.IsAlive()) {
+            tween.Restart(includeDelay);
+            return;
+        }
         create();
         if (!includeDelay) tween.SetDelay(0);
     }
@@ -85,7 +91,7 @@ public:
     void OnDestroy() override;
     void Pause() { playback_.Pause(); }
     void Play() { playback_.Play([this] { Create(); }); }
-    void Restart(bool includeDelay = true) { playback_.Restart(includeDelay, [this] { Create(); }); }
+    void Restart(bool includeDelay = true);
     void SetDelay(float seconds) { playback_.SetDelay(delay, seconds); }
     void SetUpdateInPhysicsSteps(bool physics) { playback_.SetPhysics(update, physics); }
     bool IsPlaying() const { return playback_.tween.IsPlaying(); }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneGraph.h"
+#include "game/snake/PlayerController.h"
 #include "game/snake/SnakeMovement.h"
 #include "game/world/ChunkGenerator.h"
 #include "game/world/CloudManager.h"
@@ -143,6 +144,8 @@ bool MapGenerator::CheckOriginShift() {
     const eng::Vec3 p = player->Position();
     const int fx = static_cast<int>(std::floor(p.x / 15.0f));
     const int fz = static_cast<int>(std::floor(p.z / 15.0f));
+    PlayerController* controller = player->GetComponent<PlayerController>();
+    if (controller && !controller->moveElevationMark) controller->moveElevationMark = true;
     if (!(p.x > 15 || p.z > 15 || p.x < 0 || p.z < 0)) return false;
 
     eng::Vec3 newPosition(std::fmod(p.x + 15.0f, 15.0f), 0, std::fmod(p.z + 15.0f, 15.0f));
@@ -154,6 +157,8 @@ bool MapGenerator::CheckOriginShift() {
         player->SetPosition(p + shift);
         if (CloudManager* clouds = CloudManager::Instance.Get()) clouds->ShiftPosition(shift);
     }
+    // The marker stays put in the frame of a shift.
+    if (controller) controller->moveElevationMark = false;
     currentLocation += eng::Vec2i(fx, fz);
     ++originShifts;
     PopulateAdjacentChunks(false);

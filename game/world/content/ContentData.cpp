@@ -16,10 +16,10 @@ using nlohmann::json;
 
 std::string FileOf(std::string_view resource) { return std::string(resource) + ".json"; }
 
-const char* KindOf(const json& v) {
+std::string KindOf(const json& v) {
     switch (v.type()) {
         case json::value_t::object: return "an object";
-        case json::value_t::array: return "a list";
+        case json::value_t::array: return "a list of " + eng::ToText(v.size());
         case json::value_t::string: return "a text";
         case json::value_t::boolean: return "true or false";
         case json::value_t::null: return "null";
@@ -72,7 +72,7 @@ public:
     }
     bool Read(const char* key, bool& out) {
         return Take(key, [&](const json& v) { return v.is_boolean() ? (out = v.get<bool>(), true) : false; },
-                    "true or false", eng::ToText(out));
+                    "true or false", out ? "true" : "false");
     }
     bool Read(const char* key, std::string& out) {
         return Take(key, [&](const json& v) { return v.is_string() ? (out = v.get<std::string>(), true) : false; },
@@ -175,13 +175,13 @@ Palettes DefaultPalettes() {
          Hex(0xf6da98), Hex(0xecc77d)},
         {"Snowfield", "Snow", Hex(0xf5f9fd), Hex(0xe4edf7), Hex(0xd2e0ee), Hex(0x9aa8ba), Hex(0x8696aa),
          Hex(0x6b7a8e), Hex(0xffffff), Hex(0xedf3fa)},
-        {"FrozenLake", "Ice", Hex(0xbfe9f6), Hex(0xa8dcf0), Hex(0x8fcde8), Hex(0x6aa6c8), Hex(0x5a94b8),
-         Hex(0x4a7a9e), Hex(0xd2f2fb), Hex(0xb3e2f3)},
+        {"FrozenLake", "Ice", Hex(0xd8f1fa), Hex(0xbfe6f4), Hex(0x9fd6ec), Hex(0x6aa6c8), Hex(0x5a94b8),
+         Hex(0x4a7a9e), Hex(0xe6f7fc), Hex(0xcdeef8)},
     };
     p.waters = {
         {"Lagoon", Hex(0x5cc9e6), Hex(0x2f9fd0), Hex(0xe3d09a), Hex(0xcdb680), 0.72f},
         {"Pond", Hex(0x46a7a0), Hex(0x2e8088), Hex(0x6f7b55), Hex(0x5c6848), 0.78f},
-        {"Glacial", Hex(0x8fdcf0), Hex(0x5bb8dd), Hex(0xc9dde6), Hex(0xaec6d2), 0.68f},
+        {"Glacial", Hex(0x6fcbe6), Hex(0x3f9fcf), Hex(0xc9dde6), Hex(0xaec6d2), 0.7f},
     };
     return p;
 }

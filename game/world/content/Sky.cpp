@@ -21,7 +21,7 @@ eng::MeshRef Cloud(const std::string& name, uint32_t seed, const std::vector<Puf
     auto shade = [&](const Vec3&, const Vec3& n) { return n.y < -0.5f ? under : Mix(under, top, 0.55f + 0.45f * n.y); };
     for (size_t i = 0; i < puffs.size(); ++i) {
         const Puff& p = puffs[i];
-        b.Blob(p.at, {p.r, p.r * 0.82f, p.r}, shade, p.r > 1.1f ? 1 : 0, 0.1f, 0.0f);
+        b.Blob(p.at, {p.r, p.r * 0.82f, p.r}, shade, i < 2 && p.r > 1.0f ? 1 : 0, 0.1f, 0.0f);  // the main puffs rounder
     }
     return b.BuildMesh(name);
 }

@@ -1,0 +1,212 @@
+#include "game/scenes/LevelScene.h"
+
+#include <unordered_map>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/UIImage.h"
+#include "engine/render/UIRect.h"
+#include "engine/render/UIText.h"
+#include "engine/scene/SceneGraph.h"
+#include "game/foundation/AudioController.h"
+#include "game/foundation/VolumeSettings.h"
+#include "game/frontend/SnakeLooksCollection.h"
+#include "game/scenes/LevelData.h"
+#include "game/scenes/SnakeModels.h"
+#include "game/snake/CountdownText.h"
+#include "game/snake/FadeOut.h"
+#include "game/snake/FollowObject.h"
+#include "game/snake/GameManager.h"
+#include "game/snake/LoadingBarFiller.h"
+#include "game/snake/Pickup.h"
+#include "game/snake/PlayerController.h"
+#include "game/snake/PopupText.h"
+#include "game/snake/SnakeLook.h"
+#include "game/snake/SnakeMovement.h"
+#include "game/snake/Timer.h"
+#include "game/snake/TrailShifter.h"
+#include "game/world/CloudManager.h"
+#include "game/world/MapGenerator.h"
+#include "game/world/SessionManager.h"
+#include "game/world/WorldObjects.h"
+#include "game/world/content/WorldContent.h"
+
+namespace tarrowin {
+namespace {
+
+// Pickup bonuses are a level's choice: the shared pickup templates get the
+// level's share of their designed value each time a level is built.
+void ScalePickups(float scale) {
+    static std::unordered_map<const eng::Node*, float> designed;
+    for (const TemplateRef& t : WorldContent::Get().pickups) {
+        eng::Node* n = t.Get();
+        if (!n) continue;
+        if (auto* p = n->GetComponent<Pickup>()) {
+            auto it = designed.find(n);
+            if (it == designed.end()) it = designed.emplace(n, p->timeAdd).first;
+            p->timeAdd = it->second * scale;
+        }
+    }
+}
+
+eng::Node* UIChild(eng::SceneGraph& g, eng::Node* parent, const char* name, eng::Vec2 anchorMin, eng::Vec2 anchorMax,
+                   eng::Vec2 size = {0, 0}, eng::Vec2 position = {0, 0}) {
+    eng::Node* n = g.CreateNode(name, parent);
+    auto* r = n->AddComponent<eng::UIRect>();
+    r->anchorMin = anchorMin;
+    r->anchorMax = anchorMax;
+    r->sizeDelta = size;
+    r->anchoredPosition = position;
+    return n;
+}
+
+eng::Node* PopupTemplate(eng::SceneGraph& g) {
+    static eng::Ref<eng::Node> tpl;
+    if (tpl && tpl->Graph() == &g) return tpl.Get();
+    eng::Node* t = g.CreateTemplate("Popup Text");
+    t->AddComponent<eng::TextMesh>();
+    t->AddComponentWith<PopupText>([](PopupText& p) { p.duration = 1.0f; });
+    tpl = t;
+    return t;
+}
+
+eng::Node* PieceTemplate(eng::SceneGraph& g) {
+    static eng::Ref<eng::Node> tpl;
+    if (tpl && tpl->Graph() == &g) return tpl.Get();
+    tpl = MakeSnakePieceTemplate(g);
+    return tpl.Get();
+}
+
+}  // namespace
+
+void BuildPersistentManagers(eng::SceneGraph& g) {
+    // Each would remove a second copy of itself; a scene made after the first
+    // simply does not make one (a listener on a doomed copy would still be
+    // heard for a frame).
+    if (!SessionManager::Instance)
+        g.CreateNode("Session")->AddComponentWith<SessionManager>(
+            [](SessionManager& s) { WorldContent::Get().FillSession(s); });
+    if (!AudioController::Instance) {
+        eng::Node* audio = g.CreateNode("Audio");
+        audio->AddComponent<eng::AudioListener>();
+        audio->AddComponent<AudioController>();
+    }
+    if (!SnakeLooksCollection::Instance) g.CreateNode("Looks")->AddComponent<SnakeLooksCollection>();
+}
+
+void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
+    const LevelData level = LoadLevelData(levelIndex);
+    const WorldContent& content = WorldContent::Get();
+    BuildPersistentManagers(g);
+
+    // The level's own chunk templates, whichever session is in charge.
+    if (SessionManager* session = SessionManager::Instance.Get()) {
+        std::vector<TemplateRef> presets;
+        for (const std::string& name : level.chunkTemplates)
+            if (eng::Node* t = content.ChunkTemplate(name)) presets.push_back(t);
+        if (presets.empty())
+            for (const std::string& name : content.ChunkTemplateNames()) presets.push_back(content.ChunkTemplate(name));
+        session->chunkPresets = presets;
+    }
+    ScalePickups(level.timeAddScale);
+
+    // The catalogue first: the streamer and the countdown rely on it.
+    g.CreateNode("World Objects")->AddComponentWith<WorldObjects>([&](WorldObjects& w) { content.FillCatalogue(w); });
+
+    // The snake, facing into the chunk it starts in, its pieces laid behind.
+    const eng::Vec3 heading = glm::normalize(eng::Vec3(1, 0, 1));
+    const eng::Vec3 start(1.0f, 1.0f, 1.0f);
+    eng::Node* snake = g.CreateNode("Snake");
+    snake->SetActive(false);  // wakes once it is whole
+    auto* movement = snake->AddComponentWith<SnakeMovement>([&](SnakeMovement& m) {
+        m.speed = level.speed;
+        m.rotationSpeed = level.rotationSpeed;
+        m.playerPiece = PieceTemplate(g);
+    });
+    eng::Node* head = g.CreateNode("Head", snake);
+    head->SetPositionAndRotation(start, eng::math::LookRotation(heading));
+    DressSnakeHead(head);
+    auto* controller = head->AddComponentWith<PlayerController>([&](PlayerController& p) {
+        p._direction = heading;
+        p.popupText = PopupTemplate(g);
+    });
+    movement->playerController = controller;
+    movement->BodyParts.push_back(head);
+    for (int i = 1; i <= level.startPieces; ++i) {
+        eng::Node* piece = g.Instantiate(*PieceTemplate(g), start - heading * (0.3f * i), head->Rotation(), snake);
+        movement->BodyParts.push_back(piece);
+    }
+    eng::Node* trail = g.CreateNode("Trail", snake);
+    trail->AddComponent<eng::TrailRenderer>();
+    movement->_trailShifter = trail->AddComponent<TrailShifter>();
+    snake->AddComponentWith<SnakeLook>([&](SnakeLook& l) { l._snakeMovement = movement; });
+
+    g.CreateNode("Map")->AddComponentWith<MapGenerator>([&](MapGenerator& m) { m._player = head; });
+    snake->SetActive(true);
+
+    // The camera keeps its offset from the head.
+    eng::Node* cam = g.CreateNode("Main Camera");
+    cam->tag = "MainCamera";
+    cam->SetPositionAndRotation(start + level.cameraOffset, eng::math::LookRotation(-level.cameraOffset));
+    cam->AddComponentWith<eng::Camera>([](eng::Camera& c) { c.fieldOfView = 50; });
+    cam->AddComponentWith<FollowObject>([&](FollowObject& f) { f.follow = head; });
+
+    if (level.clouds)
+        g.CreateNode("Clouds")->AddComponentWith<CloudManager>([&](CloudManager& c) { content.FillClouds(c); });
+
+    // Screens of a run.
+    eng::Node* canvas = g.CreateNode("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<eng::UIRect>();
+    canvas->AddComponent<VolumeSettings>();  // applies the stored volumes when the countdown asks
+
+    eng::Node* clock = UIChild(g, canvas, "Clock", {0.5f, 1}, {0.5f, 1}, {360, 120}, {0, -90});
+    clock->AddComponent<eng::TextMesh>();
+    clock->AddComponentWith<Timer>([&](Timer& t) {
+        t.timeLeft = level.timeLeft;
+        t.totalTime = 0;
+    });
+
+    eng::Node* gameover = UIChild(g, canvas, "Game Over", {0, 0}, {1, 1});
+    gameover->AddComponent<eng::UIImage>()->color = {0.05f, 0.07f, 0.12f, 0.72f};
+    eng::Node* score = UIChild(g, gameover, "Score", {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 260}, {0, 120});
+    auto* scoreText = score->AddComponent<eng::UIText>();
+    gameover->SetActive(false);
+    g.CreateNode("Game Manager")->AddComponentWith<GameManager>([&](GameManager& m) {
+        m.gameoverScreen = gameover;
+        m.scoreUI = scoreText;
+    });
+
+    eng::Node* fadeNode = UIChild(g, canvas, "Fade", {0, 0}, {1, 1});
+    auto* fadeImage = fadeNode->AddComponent<eng::UIImage>();
+    fadeImage->color = {0, 0, 0, 0};
+    fadeNode->SetActive(false);
+    g.CreateNode("Fade Out")->AddComponentWith<FadeOut>([&](FadeOut& f) { f.image = fadeImage; });
+
+    eng::Node* cover = UIChild(g, canvas, "Cover", {0, 0}, {1, 1});
+    auto* coverImage = cover->AddComponent<eng::UIImage>();
+    coverImage->color = {0, 0, 0, 1};
+    eng::Node* loading = UIChild(g, cover, "Loading", {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 140}, {0, 40});
+    loading->AddComponent<eng::UIText>("Loading")->color = {0.75f, 0.8f, 0.9f, 1};
+    eng::Node* bar = UIChild(g, cover, "Loading Bar", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 24}, {0, -60});
+    auto* barImage = bar->AddComponent<eng::UIImage>();
+    barImage->color = {0.98f, 0.8f, 0.3f, 1};
+    barImage->type = eng::ImageType::Filled;
+    barImage->fillAmount = 0;
+    bar->AddComponent<LoadingBarFiller>();
+    loading->SetActive(false);
+
+    eng::Node* host = UIChild(g, canvas, "Countdown", {0, 0}, {1, 1});
+    eng::Node* count = UIChild(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400});
+    count->AddComponent<eng::UIText>("3");
+    count->AddComponentWith<CountdownText>([&](CountdownText& c) {
+        c.countdownHost = host;
+        c.fade = coverImage;
+        c.loadingText = loading;
+    });
+}
+
+}  // namespace tarrowin

@@ -1,0 +1,149 @@
+#include "game/snake/Autopilot.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+
+#include "engine/physics/PhysicsWorld.h"
+#include "game/snake/PlayerController.h"
+#include "game/snake/SnakeMovement.h"
+#include "game/world/ChunkGenerator.h"
+#include "game/world/Layers.h"
+#include "game/world/MapGenerator.h"
+
+namespace tarrowin {
+namespace {
+constexpr int kDirections = 32;
+constexpr float kLook = 4.0f;       // how far ahead walls and the body matter
+constexpr float kEnemyRadius = 1.4f;
+
+// Where an enemy really is: its moving part, not the cell it stands on.
+eng::Vec3 EnemyPosition(eng::Node* n) {
+    for (eng::Node* c : n->Children())
+        if (c->ActiveSelf()) return c->Position();
+    return n->Position();
+}
+
+float SegmentDistance(eng::Vec3 p, eng::Vec3 a, eng::Vec3 b) {
+    eng::Vec3 ab = b - a;
+    ab.y = 0;
+    eng::Vec3 ap = p - a;
+    ap.y = 0;
+    float len2 = glm::dot(ab, ab);
+    float t = len2 > 0 ? std::clamp(glm::dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    eng::Vec3 d = ap - ab * t;
+    return glm::length(eng::Vec2(d.x, d.z));
+}
+}  // namespace
+
+void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
+    MapGenerator* map = MapGenerator::Instance.Get();
+    eng::Node* head = map ? map->_player.Get() : nullptr;
+    PlayerController* pc = head ? head->GetComponent<PlayerController>() : nullptr;
+    SnakeMovement* snake = pc ? pc->_snakeMovement.Get() : nullptr;
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::Current();
+    if (!head || !snake || !physics) return;
+
+    const eng::Vec3 origin = head->Position();
+    eng::Vec3 forward = head->Forward();
+    forward.y = 0;
+    if (glm::length(forward) < 1e-4f) forward = {0, 0, 1};
+    forward = glm::normalize(forward);
+    const float turnRadius = snake->speed / std::max(1.0f, snake->rotationSpeed * eng::kDegToRad);
+
+    // What the world around shows: pickups to go for, enemies to avoid.
+    eng::Vec3 enemies[64];
+    int enemyCount = 0;
+    float bestCost = 1e9f;
+    eng::Vec3 best{0, 0, 0};
+    for (const auto& [key, ref] : map->chunksInMemory) {
+        eng::Node* chunk = ref.Get();
+        auto* gen = chunk ? chunk->GetComponent<ChunkGenerator>() : nullptr;
+        if (!gen) continue;
+        for (eng::Node* n : gen->chunkBlocks) {
+            if (n->CompareTag("Enemy")) {
+                eng::Vec3 p = EnemyPosition(n);
+                if (enemyCount < 64 && glm::length(eng::Vec2(p.x - origin.x, p.z - origin.z)) < 8) enemies[enemyCount++] = p;
+            } else if (n->CompareTag("Pickup")) {
+                eng::Vec3 p = n->Position();
+                eng::Vec3 to = p - origin;
+                to.y = 0;
+                float dist = glm::length(to);
+                if (dist < 0.05f || dist > 30) continue;
+                // Inside the turning circle on either side it cannot be reached now.
+                eng::Vec3 right(forward.z, 0, -forward.x);
+                float side = glm::dot(to, right);
+                eng::Vec3 centre = right * (side > 0 ? turnRadius : -turnRadius);
+                if (glm::length(to - centre) < turnRadius * 0.95f) continue;
+                float behind = 1.0f - glm::dot(to / dist, forward);  // 0 ahead .. 2 behind
+                float cost = dist + behind * turnRadius * 2.0f;
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = p;
+                }
+            }
+        }
+    }
+    lookAround_ -= deltaSeconds;
+    if (bestCost < 1e8f && (!hasTarget || lookAround_ <= 0 || glm::length(target - best) > 0.1f)) {
+        target = best;
+        hasTarget = true;
+        lookAround_ = 0.5f;
+    } else if (bestCost >= 1e8f) {
+        hasTarget = false;
+    }
+
+    // Score a fan of headings: room ahead, the target, no enemies, small turns.
+    float bestScore = -1e9f;
+    eng::Vec3 choice = forward;
+    for (int i = 0; i < kDirections; ++i) {
+        float a = static_cast<float>(i) / kDirections * 2.0f * eng::kPi;
+        eng::Vec3 d(std::sin(a), 0, std::cos(a));
+        float room = kLook;
+        eng::RaycastHit hit;
+        if (physics->Raycast(origin, d, kLook, pc->_obstaclesLayer, &hit) && hit.normal.y <= 0.1f) room = hit.distance;
+        if (physics->Raycast(origin, d, kLook, pc->_playerLayer, &hit)) room = std::min(room, hit.distance);
+        float score = 3.0f * room / kLook;
+        if (room < 1.0f) score -= 4.0f;
+        for (int e = 0; e < enemyCount; ++e) {
+            float near = SegmentDistance(enemies[e], origin, origin + d * 3.0f);
+            if (near < kEnemyRadius) score -= 6.0f * (1.0f - near / kEnemyRadius) + 1.0f;
+        }
+        if (hasTarget) {
+            eng::Vec3 to = target - origin;
+            to.y = 0;
+            if (glm::length(to) > 1e-3f) score += 2.0f * glm::dot(d, glm::normalize(to));
+        }
+        score += 0.6f * glm::dot(d, forward);
+        // Sticking with the last choice keeps it from dithering between two
+        // near-equal headings, which would leave the head turning in place.
+        score += 1.2f * glm::dot(d, heading);
+        if (score > bestScore) {
+            bestScore = score;
+            choice = d;
+        }
+    }
+    heading = choice;
+    if (std::getenv("TW_TRACE_PILOT")) {
+        eng::RaycastHit hit;
+        bool blocked = physics->Raycast(origin, forward, 0.2f, pc->_obstaclesLayer, &hit);
+        eng::Log::Warning("pilot: fwd ", forward.x, ",", forward.z, " choice ", choice.x, ",", choice.z, " score ",
+                          bestScore, " target ", hasTarget, " dir ", pc->_direction.x, ",", pc->_direction.z,
+                          " blocked ", blocked, blocked ? std::string(hit.tag) : std::string(), " n ", hit.normal.x,
+                          ",", hit.normal.y, ",", hit.normal.z, " node ", blocked && hit.node ? hit.node->name : "");
+    }
+
+    // The stick that gives this heading: V (1, 0, 1) + H (1, 0, -1).
+    float v = (choice.x + choice.z) * 0.5f;
+    float h = (choice.x - choice.z) * 0.5f;
+    float m = std::max(std::fabs(v), std::fabs(h));
+    if (m > 1e-5f) {
+        v /= m;
+        h /= m;
+    }
+    input.SetAxisSource(eng::Axis::Horizontal, eng::AxisSource::Script, h);
+    input.SetAxisSource(eng::Axis::Vertical, eng::AxisSource::Script, v);
+}
+
+}  // namespace tarrowin

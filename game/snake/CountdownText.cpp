@@ -1,0 +1,151 @@
+#include "game/snake/CountdownText.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Text.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTweens.h"
+#include "engine/scene/SceneGraph.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
+#include "game/foundation/AudioController.h"
+#include "game/foundation/VolumeSettings.h"
+#include "game/snake/PlayerController.h"
+#include "game/snake/SnakeMovement.h"
+#include "game/world/BlockType.h"
+#include "game/world/SessionManager.h"
+#include "game/world/WorldObjects.h"
+
+namespace tarrowin {
+
+float CountdownText::LoadingDuration() {
+    SessionManager* session = SessionManager::Instance.Get();
+    const float m = session && session->levelFullyLoaded ? 1.0f : firstLoadingTimeMultiplier;
+    return LOADING_TIME * m;
+}
+
+eng::Routine CountdownText::LaunchSceneWithDelaySimple(int scene, float delay) {
+    co_await eng::WaitRealtime(delay);
+    if (eng::SceneGraph* graph = eng::SceneGraph::Current()) graph->LoadScene(scene);
+}
+
+void CountdownText::RemapReferences(const eng::CloneMap& map) {
+    countdownHost = map.Map(countdownHost);
+    fade = map.Map(fade);
+    loadingText = map.Map(loadingText);
+    text = map.Map(text);
+}
+
+void CountdownText::Awake() {
+    eng::Time::SetTimeScale(0);
+    if (eng::UIImage* cover = fade.Get()) cover->GetNode()->SetActive(true);
+    SessionManager* session = SessionManager::Instance.Get();
+    if (!session || session->levelPlayed) PlayPass();
+    else LoadingPass();
+}
+
+void CountdownText::PlayPass() {
+    if (eng::UIImage* cover = fade.Get()) {
+        eng::tween::Color(cover, eng::Color(0, 0, 0, 0), kCoverFadeDuration)
+            .SetDelay(kCoverFadeDelay)
+            .SetUpdate(true)
+            .OnComplete([] {
+                if (AudioController* audio = AudioController::Instance.Get())
+                    audio->PlayOneShotSoundEffect(audio->_startingSoundEffect);
+            });
+    }
+
+    eng::SceneGraph* scene = eng::SceneGraph::Current();
+    if (VolumeSettings* volumes = scene ? scene->FindObjectOfType<VolumeSettings>() : nullptr) {
+        volumes->UpdateAudioVolumes();
+    } else {
+        // A level without a menu controller still plays at the stored volume.
+        VolumeSettings stored;
+        stored.LoadStored();
+        stored.UpdateAudioVolumes();
+    }
+
+    if (AudioController* audio = AudioController::Instance.Get()) {
+        const int tracks = audio->GetBackgroundTrackCount();
+        // The last track of the list is never drawn here.
+        if (tracks > 0) audio->PlayBackgroundMusic(eng::Random::Range(0, tracks - 1));
+    }
+
+    if (!text) text = GetNode()->GetComponent<eng::UIText>();
+    if (eng::UIText* label = text.Get()) {
+        eng::Ref<CountdownText> self = this;
+        eng::tween::Fade(label, 0.0f, kCountdownStep)
+            .SetDelay(kCountdownDelay)
+            .SetLoops(kCountdownSteps, eng::LoopType::Restart)
+            .SetUpdate(true)
+            .OnStepComplete([self] {
+                if (CountdownText* c = self.Get()) c->CountdownStep();
+            })
+            .OnComplete([self] {
+                if (CountdownText* c = self.Get()) c->CountdownDone();
+            });
+    } else {
+        eng::Log::Warning("The countdown on '", GetNode()->name, "' has no UIText; it counts without showing.");
+        StartRoutine(CountdownOnRealTime());
+    }
+}
+
+eng::Routine CountdownText::CountdownOnRealTime() {
+    co_await eng::WaitRealtime(kCountdownDelay);
+    for (int i = 0; i < kCountdownSteps; ++i) {
+        co_await eng::WaitRealtime(kCountdownStep);
+        CountdownStep();
+    }
+    CountdownDone();
+}
+
+void CountdownText::CountdownStep() {
+    --left;
+    if (eng::UIText* label = text.Get()) label->text = left <= 0 ? std::string("GO") : eng::ToText(left);
+}
+
+void CountdownText::CountdownDone() {
+    if (eng::Node* host = countdownHost.Get())
+        if (eng::SceneGraph* scene = eng::SceneGraph::Current()) scene->Remove(host);
+    eng::Time::SetTimeScale(1);
+    if (SessionManager* session = SessionManager::Instance.Get()) session->levelFullyLoaded = true;
+}
+
+void CountdownText::LoadingPass() {
+    SessionManager* session = SessionManager::Instance.Get();
+    eng::Time::SetTimeScale(1);
+    if (eng::Node* loading = loadingText.Get()) loading->SetActive(true);
+    WorldObjects* world = WorldObjects::Instance.Get();
+    if (world) world->LoadingInstance = true;
+    else eng::Log::Warning("The loading pass found no world catalogue; the world builds as usual.");
+    session->levelPlayed = true;
+
+    eng::SceneGraph* scene = eng::SceneGraph::Current();
+    if (PlayerController* player = scene->FindObjectOfType<PlayerController>()) {
+        player->ignoreCollision = true;
+        player->ignoreMovementObstacles = true;
+        SnakeMovement* body = player->_snakeMovement.Get();
+        if (!body) body = scene->FindObjectOfType<SnakeMovement>();
+        if (body) body->speed *= kLoadingSpeedFactor;
+        // A popup with no text warms up its template; it stays until the scene goes.
+        player->SpawnPopup(player->GetNode());
+    } else if (SnakeMovement* body = scene->FindObjectOfType<SnakeMovement>()) {
+        body->speed *= kLoadingSpeedFactor;
+    }
+
+    // One object of every kind in front of the camera, so each is drawn once
+    // while the loading screen hides them.
+    if (world) {
+        eng::Camera* camera = eng::Camera::Main();
+        eng::Node* parent = camera ? camera->GetNode() : nullptr;
+        for (int i = 0; i < kBlockTypeCount; ++i) world->Instantiate(static_cast<BlockType>(i), {0, 0, 0}, parent);
+    }
+
+    StartRoutine(LaunchSceneWithDelaySimple(scene->ActiveSceneIndex(), LoadingDuration()));
+
+    if (eng::Node* loading = loadingText.Get())
+        if (auto* label = loading->GetComponentInChildren<eng::UIText>(true))
+            eng::tween::Color(label, eng::Color(1, 1, 1, 1), 1.0f).SetLoops(-1, eng::LoopType::Yoyo);
+}
+
+}  // namespace tarrowin

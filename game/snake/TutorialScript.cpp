@@ -1,0 +1,60 @@
+#include "game/snake/TutorialScript.h"
+
+#include "engine/input/Input.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SceneGraph.h"
+#include "game/foundation/StoredRecords.h"
+
+namespace tarrowin {
+
+namespace {
+// One finger that touched down this frame, or the mouse button pressed.
+bool Tapped() {
+    if (eng::Input::TouchCount() == 1 && eng::Input::GetTouch(0).phase == eng::TouchPhase::Began) return true;
+    return eng::Input::GetMouseButtonDown();
+}
+}  // namespace
+
+void TutorialScript::Awake() {
+    if (!image) image = GetNode()->GetComponent<eng::UIImage>();
+    if (StoredRecords::TutorialSkipped()) {
+        Dismiss();
+        return;
+    }
+    // A page left from a longer tutorial, or from one read before the
+    // records were wiped, starts this one over.
+    if (pagesSkipped < 0 || pagesSkipped >= static_cast<int>(images.size())) pagesSkipped = 0;
+    if (images.empty()) {
+        Dismiss();
+        return;
+    }
+    ShowPage();
+}
+
+void TutorialScript::Update() {
+    if (dismissed_ || !Tapped()) return;
+    ++pagesSkipped;
+    if (pagesSkipped < static_cast<int>(images.size())) {
+        ShowPage();
+        return;
+    }
+    pagesSkipped = 0;
+    Dismiss();
+    StoredRecords::MarkTutorialSkipped();
+}
+
+void TutorialScript::RemapReferences(const eng::CloneMap& map) { image = map.Map(image); }
+
+void TutorialScript::ShowPage() {
+    if (eng::UIImage* page = image.Get()) page->sprite = images[static_cast<size_t>(pagesSkipped)];
+}
+
+void TutorialScript::Dismiss() {
+    dismissed_ = true;
+    eng::SceneGraph* scene = eng::SceneGraph::Current();
+    if (!scene) return;
+    eng::Node* panel = GetNode()->Parent();
+    scene->Remove(panel ? panel : GetNode());
+}
+
+}  // namespace tarrowin
