@@ -139,7 +139,7 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
         eng::Node* piece = g.Instantiate(*PieceTemplate(g), start - heading * (0.3f * i), head->Rotation(), snake);
         movement->BodyParts.push_back(piece);
     }
-    eng::Node* trail = g.CreateNode("Trail", snake);
+    eng::Node* trail = g.CreateNode("Trail", head);  // its points follow the head
     trail->AddComponent<eng::TrailRenderer>();
     movement->_trailShifter = trail->AddComponent<TrailShifter>();
     snake->AddComponentWith<SnakeLook>([&](SnakeLook& l) { l._snakeMovement = movement; });

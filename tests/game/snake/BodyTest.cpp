@@ -85,10 +85,10 @@ TEST_F(Body, RotationAndScaleBlendBetweenTheSegmentEnds) {
     body->_positions = {SnakePositionInit(GlobalPosition(0, 0, -0.6), r0, eng::Vec3(2), 1),
                         SnakePositionInit(GlobalPosition(0, 0, -1.6), r1, eng::Vec3(3), 1)};
     body->Move(0);
-    // Part 1 is halfway from the head (identity, scale 1) to the newest sample.
+    // The first piece is halfway from the head (identity, scale 1) to the newest sample.
     EXPECT_LT(eng::math::Angle(Part(1)->Rotation(), eng::math::TurnY(45)), 0.01f);
     ExpectNear(Part(1)->LocalScale(), eng::Vec3(1.5f), 1e-5f);
-    // Part 3 is 0.3 into the older segment.
+    // The third piece is 0.3 into the older segment.
     EXPECT_LT(eng::math::Angle(Part(3)->Rotation(), eng::math::NLerp(r0, r1, 0.3f)), 0.01f);
     ExpectNear(Part(3)->LocalScale(), eng::Vec3(2.3f), 1e-5f);
 }
