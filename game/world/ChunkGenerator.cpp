@@ -257,6 +257,10 @@ eng::Routine ChunkGenerator::GenerationRoutine(int maxBlocksPerFrame) {
                 eng::Node* obstacle = InstantiateObject(static_cast<BlockType>(12 + c.obstacle), {fx, h, fy});
                 if (obstacle && c.obstacle == 6)
                     obstacle->SetLocalRotation(eng::math::TurnY(90.0f * static_cast<float>(eng::Random::Range(0, 4))));
+                // The random mountain is anchored at the far corner (9, 9) of its
+                // reserved block: turned about its anchor it covers that block
+                // instead of spilling into the next chunks.
+                if (obstacle && c.obstacle == 3 && _map[x][y] == -2) obstacle->SetLocalRotation(eng::math::TurnY(180));
             }
             ++blocksThisFrame;
             if (blocksThisFrame > maxBlocksPerFrame) {

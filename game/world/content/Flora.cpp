@@ -1,6 +1,7 @@
 // Trees, one bundle per family. A tree stands at 0 on the block's top and is
 // turned by any angle when placed, so its trunk collider is a small square
 // that stays inside the cell whichever way it faces.
+#include <algorithm>
 #include <cmath>
 
 #include "game/world/Layers.h"
@@ -99,8 +100,7 @@ eng::Node* Saguaro(Kit& kit) {
     b.Lathe({{0.085f, 0.4f}, {0.085f, 0.72f}, {0.06f, 0.78f}, {0, 0.82f}}, Shade(green, 0.95f), ribbed);
     b.Pop();
     b.Blob({0, 1.42f, 0}, {0.06f, 0.04f, 0.06f}, Hex(0xf26d8f), 0, 0.1f);
-    eng::Node* n = Finish(kit, b, "Tree Saguaro", 1.4f);
-    return n;
+    return Finish(kit, b, "Tree Saguaro", 1.4f);
 }
 
 eng::Node* BarrelCactus(Kit& kit) {

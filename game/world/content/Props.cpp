@@ -111,8 +111,9 @@ eng::Node* Stump(Kit& kit) {
             {.sides = 8, .capTop = false, .wobble = 0.06f});
     b.Lathe({{0.27f, 1.0f}, {0.17f, 1.02f}, {0, 1.03f}}, [&](int band) { return band ? wood : ring; },
             {.sides = 8, .capTop = false});
-    b.PushTRS({0, 0.75f, 0.25f}, 0, Vec3(1), 20);
-    b.Blob({0, 0, 0}, {0.08f, 0.05f, 0.08f}, Hex(0xd94f3d), 0, 0.1f);  // a toadstool on the bark
+    b.PushTRS({0, 0.72f, 0.27f}, 0, Vec3(1), 25);  // a toadstool on the bark
+    b.Lathe({{0.02f, -0.04f}, {0.02f, 0.04f}}, Hex(0xf3ead8), {.sides = 4});
+    b.Blob({0, 0.05f, 0}, {0.09f, 0.045f, 0.09f}, Hex(0xd94f3d), 0, 0.1f);
     b.Pop();
     eng::Node* n = Obstacle(kit, "Prop Stump");
     kit.Draw(n, b, "Prop Stump");

@@ -77,11 +77,12 @@ TEST(ShippedData, LoadsWithoutAWordAndTheTemplatesCarryItsValues) {
         names.push_back(e.name);
         EXPECT_TRUE(e.node->IsTemplate());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Classic", "Lakes", "Highlands", "Forest", "Sparse", "Marsh"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Classic", "Meadow", "Lakes", "Highlands", "Forest", "Sparse", "Marsh"}));
     const ChunkGenerator defaults;
     ExpectSameTuning(Tuning(list, "Classic"), defaults);
     // A few of each template's own values, and a field each leaves alone.
     EXPECT_FLOAT_EQ(Tuning(list, "Lakes")._waterElevation, 0.55f);
+    EXPECT_FLOAT_EQ(Tuning(list, "Meadow")._waterElevation, 0.4f);
     EXPECT_EQ(Tuning(list, "Lakes").noiseScale, defaults.noiseScale);
     EXPECT_TRUE(Tuning(list, "Highlands").spawnMountains);
     EXPECT_EQ(Tuning(list, "Highlands").spawnMountainChance, 6);
