@@ -27,6 +27,7 @@
 #include "game/snake/SnakeLook.h"
 #include "game/snake/SnakeMovement.h"
 #include "game/snake/Timer.h"
+#include "game/snake/TutorialScript.h"
 #include "game/snake/TrailShifter.h"
 #include "game/world/CloudManager.h"
 #include "game/world/MapGenerator.h"
@@ -198,6 +199,19 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     barImage->fillAmount = 0;
     bar->AddComponent<LoadingBarFiller>();
     loading->SetActive(false);
+
+    // First-time help: one page per tap, shown until read to the end once.
+    if (!level.tutorial.empty()) {
+        eng::Node* panel = UIChild(g, canvas, "Tutorial", {0, 0}, {1, 1});
+        eng::Node* page = UIChild(g, panel, "Page", {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 600});
+        page->AddComponent<eng::UIImage>();
+        eng::Node* caption = UIChild(g, page, "Caption", {0, 0}, {1, 1});
+        caption->AddComponent<eng::UIText>(level.tutorial.front());
+        page->AddComponentWith<TutorialScript>([&](TutorialScript& t) {
+            for (size_t i = 0; i < level.tutorial.size(); ++i)
+                t.images.push_back(eng::Texture::Named("tutorial/" + std::to_string(i + 1)));
+        });
+    }
 
     eng::Node* host = UIChild(g, canvas, "Countdown", {0, 0}, {1, 1});
     eng::Node* count = UIChild(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400});
