@@ -30,6 +30,18 @@ void detail::ColliderLink::Join(Component* owner, ColliderShape shape) {
     if (PhysicsWorld* w = PhysicsWorld::Current()) {
         proxy_ = w->Add(owner, shape, this);
         world_ = w;
+        owner->GetNode()->SetMoveNotify(true);
+        Node::onMoved = &PhysicsWorld::NodeMoved;
+    }
+}
+
+void PhysicsWorld::NodeMoved(Node* node) {
+    for (const auto& c : node->Components()) {
+        const detail::ColliderLink* link = nullptr;
+        if (auto* b = dynamic_cast<BoxCollider*>(c.get())) link = &b->Link();
+        else if (auto* s = dynamic_cast<SphereCollider*>(c.get())) link = &s->Link();
+        else if (auto* m = dynamic_cast<MeshCollider*>(c.get())) link = &m->Link();
+        if (link && link->world_) link->world_->MarkPending(link->proxy_);
     }
 }
 
@@ -239,10 +251,10 @@ void PhysicsWorld::SyncIfNeeded() {
             return;
         case SyncMode::PerTimeStep: {
             const FrameClock* c = FrameClock::Current();
-            if (!c || !everSynced_ || !(TimeKey{c, c->frameCount, c->fixedTime, c->inPhysicsStep} == synced_))
-                Sync();
-            else
-                SyncPending();
+            // Moved colliders told the world when they turned dirty, so after
+            // the first full pass only those are refreshed.
+            if (!c || !everSynced_) Sync();
+            else SyncPending();
             return;
         }
     }

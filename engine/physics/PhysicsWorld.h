@@ -37,7 +37,7 @@ namespace eng {
 class Node;
 
 enum class SyncMode : uint8_t {
-    PerTimeStep,  // first query of each time step syncs (every query without a clock)
+    PerTimeStep,  // one full pass, then only colliders whose nodes reported a move (every query without a clock)
     EveryQuery,   // always correct, O(n) per query
     Manual,       // only Sync() notices moved nodes
 };
@@ -89,6 +89,8 @@ public:
 
     // Brings every collider's world shape up to date with its node.
     void Sync();
+    // Called by a collider's node the moment it may have moved.
+    static void NodeMoved(Node* node);
 
     const QueryStats& LastQuery() const { return lastQuery_; }
     const SyncStats& LastSync() const { return lastSync_; }

@@ -112,6 +112,7 @@ void Node::SetActive(bool active) {
 void Node::MarkDirty() const {
     if (dirty_) return;  // a dirty node's whole subtree is dirty already
     dirty_ = true;
+    BecameDirty();
     for (Node* c : children_) c->MarkDirty();
 }
 
@@ -135,19 +136,28 @@ const Mat4& Node::LocalToWorld() const {
 
 void Node::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
-    dirty_ = true;
+    if (!dirty_) {
+        dirty_ = true;
+        BecameDirty();
+    }
     for (Node* c : children_) c->MarkDirty();
 }
 
 void Node::SetLocalRotation(const Quat& q) {
     localRotation_ = q;
-    dirty_ = true;
+    if (!dirty_) {
+        dirty_ = true;
+        BecameDirty();
+    }
     for (Node* c : children_) c->MarkDirty();
 }
 
 void Node::SetLocalScale(const Vec3& s) {
     localScale_ = s;
-    dirty_ = true;
+    if (!dirty_) {
+        dirty_ = true;
+        BecameDirty();
+    }
     for (Node* c : children_) c->MarkDirty();
 }
 

@@ -72,6 +72,12 @@ public:
     const Mat4& LocalToWorld() const;
     // Grows each time the world transform is recomputed: a cache keyed on it
     // (collider bounds, draw lists) knows when the node has moved.
+    // A node that carries colliders asks to hear when its world placement
+    // may have changed (the moment it turns dirty), so the physics world
+    // refreshes only what moved instead of looking at every collider.
+    static inline void (*onMoved)(Node*) = nullptr;
+    void SetMoveNotify(bool on) { notifyMoves_ = on; }
+
     uint32_t WorldVersion() const {
         if (dirty_) UpdateWorld();
         return worldVersion_;
@@ -118,6 +124,10 @@ private:
     mutable Quat worldRotation_ = QuatIdentity();
     mutable bool dirty_ = true;
     mutable uint32_t worldVersion_ = 0;
+    bool notifyMoves_ = false;
+    void BecameDirty() const {
+        if (notifyMoves_ && onMoved) onMoved(const_cast<Node*>(this));
+    }
 };
 
 template <class T, class... Args> T* Node::AddComponent(Args&&... args) {

@@ -180,7 +180,8 @@ TEST(SyncPolicy, MovesAreSeenFromTheNextTimeStep) {
     n->AddComponent<BoxCollider>();
     EXPECT_EQ(heightAt(0), 0.5f) << "a new collider is seen at once";
     n->SetLocalPosition({3, 0, 0});
-    EXPECT_EQ(heightAt(0), 0.5f) << "moved within the step: not yet";
+    EXPECT_EQ(heightAt(0), -1.0f) << "moved within the step: the mover told the world, the next query sees it";
+    EXPECT_EQ(heightAt(3), 0.5f);
     n->GetComponent<BoxCollider>()->enabled = false;
     EXPECT_EQ(heightAt(0), -1.0f) << "switching off is seen at once";
     n->GetComponent<BoxCollider>()->enabled = true;
