@@ -37,34 +37,18 @@ float SegmentDistance(eng::Vec3 p, eng::Vec3 a, eng::Vec3 b) {
 }
 }  // namespace
 
-void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
-    MapGenerator* map = MapGenerator::Instance.Get();
-    eng::Node* head = map ? map->_player.Get() : nullptr;
-    PlayerController* pc = head ? head->GetComponent<PlayerController>() : nullptr;
-    SnakeMovement* snake = pc ? pc->_snakeMovement.Get() : nullptr;
-    eng::PhysicsWorld* physics = eng::PhysicsWorld::Current();
-    if (!head || !snake || !physics) return;
-
-    const eng::Vec3 origin = head->Position();
-    eng::Vec3 forward = head->Forward();
-    forward.y = 0;
-    if (glm::length(forward) < 1e-4f) forward = {0, 0, 1};
-    forward = glm::normalize(forward);
-    const float turnRadius = snake->speed / std::max(1.0f, snake->rotationSpeed * eng::kDegToRad);
-
-    // What the world around shows: pickups to go for, enemies to avoid.
-    eng::Vec3 enemies[64];
-    int enemyCount = 0;
+void Autopilot::Survey(MapGenerator& map, eng::Vec3 origin, eng::Vec3 forward, float turnRadius) {
+    enemyCount_ = 0;
     float bestCost = 1e9f;
-    eng::Vec3 best{0, 0, 0};
-    for (const auto& [key, ref] : map->chunksInMemory) {
+    for (const auto& [key, ref] : map.chunksInMemory) {
         eng::Node* chunk = ref.Get();
         auto* gen = chunk ? chunk->GetComponent<ChunkGenerator>() : nullptr;
         if (!gen) continue;
         for (eng::Node* n : gen->chunkBlocks) {
+            if (n->layer != layers::kPickup) continue;  // floors and props: nothing to chase or flee
             if (n->CompareTag("Enemy")) {
                 eng::Vec3 p = EnemyPosition(n);
-                if (enemyCount < 64 && glm::length(eng::Vec2(p.x - origin.x, p.z - origin.z)) < 8) enemies[enemyCount++] = p;
+                if (enemyCount_ < 64 && glm::length(eng::Vec2(p.x - origin.x, p.z - origin.z)) < 8) enemies_[enemyCount_++] = p;
             } else if (n->CompareTag("Pickup")) {
                 eng::Vec3 p = n->Position();
                 eng::Vec3 to = p - origin;
@@ -80,17 +64,43 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
                 float cost = dist + behind * turnRadius * 2.0f;
                 if (cost < bestCost) {
                     bestCost = cost;
-                    best = p;
+                    bestPickup_ = p;
                 }
             }
         }
     }
+    seesPickup_ = bestCost < 1e8f;
+}
+
+void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
+    MapGenerator* map = MapGenerator::Instance.Get();
+    eng::Node* head = map ? map->_player.Get() : nullptr;
+    PlayerController* pc = head ? head->GetComponent<PlayerController>() : nullptr;
+    SnakeMovement* snake = pc ? pc->_snakeMovement.Get() : nullptr;
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::Current();
+    if (!head || !snake || !physics) return;
+
+    const eng::Vec3 origin = head->Position();
+    eng::Vec3 forward = head->Forward();
+    forward.y = 0;
+    if (glm::length(forward) < 1e-4f) forward = {0, 0, 1};
+    forward = glm::normalize(forward);
+    const float turnRadius = snake->speed / std::max(1.0f, snake->rotationSpeed * eng::kDegToRad);
+
+    // A fresh look around every frame: enemies move, and the layer test keeps
+    // the look cheap.
+    if (++sinceSurvey_ >= 1) {
+        sinceSurvey_ = 0;
+        Survey(*map, origin, forward, turnRadius);
+    }
+    const eng::Vec3* enemies = enemies_;
+    const int enemyCount = enemyCount_;
     lookAround_ -= deltaSeconds;
-    if (bestCost < 1e8f && (!hasTarget || lookAround_ <= 0 || glm::length(target - best) > 0.1f)) {
-        target = best;
+    if (seesPickup_ && (!hasTarget || lookAround_ <= 0 || glm::length(target - bestPickup_) > 0.1f)) {
+        target = bestPickup_;
         hasTarget = true;
         lookAround_ = 0.5f;
-    } else if (bestCost >= 1e8f) {
+    } else if (!seesPickup_) {
         hasTarget = false;
     }
 

@@ -19,7 +19,16 @@ public:
     eng::Vec3 target{0, 0, 0};
 
 private:
+    void Survey(class MapGenerator& map, eng::Vec3 origin, eng::Vec3 forward, float turnRadius);
+
     float lookAround_ = 0;  // seconds until it reconsiders its target
+    int sinceSurvey_ = 1000;
+    // What the last look around showed (a person does not re-read the whole
+    // screen every frame either).
+    eng::Vec3 enemies_[64];
+    int enemyCount_ = 0;
+    eng::Vec3 bestPickup_{0, 0, 0};
+    bool seesPickup_ = false;
 };
 
 }  // namespace tarrowin
