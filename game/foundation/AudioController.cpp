@@ -1,5 +1,7 @@
 #include "game/foundation/AudioController.h"
 
+#include "game/foundation/SingleInstance.h"
+
 #include <algorithm>
 
 #include "engine/audio/AudioListener.h"
@@ -15,13 +17,7 @@ namespace tarrowin {
 eng::Ref<AudioController> AudioController::Instance;
 
 void AudioController::Awake() {
-    eng::SceneGraph* scene = eng::SceneGraph::Current();
-    if (Instance && Instance.Get() != this) {
-        if (scene) scene->Remove(GetNode());
-        return;
-    }
-    Instance = this;
-    if (scene) scene->MarkPersistent(GetNode());
+    if (!ClaimInstance(Instance, this, true)) return;
 
     _soundEffectsAudioSourceList.clear();
     eng::AudioListener* listener = GetNode()->GetComponent<eng::AudioListener>();

@@ -1,5 +1,7 @@
 #include "game/frontend/SnakeLooksCollection.h"
 
+#include "game/foundation/SingleInstance.h"
+
 #include <cstdlib>
 #include <optional>
 
@@ -41,14 +43,7 @@ SnakeLooksCollection::SnakeLooksCollection()
       SNAKE_CURRENCY(StoredRecords::SNAKE_CURRENCY) {}
 
 void SnakeLooksCollection::Awake() {
-    eng::SceneGraph* scene = eng::SceneGraph::Current();
-    if (Instance && Instance.Get() != this) {
-        // The node goes at the end of the frame; this copy does nothing more.
-        if (scene) scene->Remove(GetNode());
-        return;
-    }
-    Instance = this;
-    if (scene) scene->MarkPersistent(GetNode());
+    if (!ClaimInstance(Instance, this, true)) return;
     if (_snakeLooks.empty()) _snakeLooks = LoadCatalogue(kCatalogueResource, defaultLookName);
     eng::KeyValueStore& store = eng::KeyValueStore::Current();
     if (store.HasKey(SNAKE_CURRENCY)) SetCurrency(store.GetInt(SNAKE_CURRENCY));

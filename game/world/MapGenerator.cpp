@@ -1,5 +1,7 @@
 #include "game/world/MapGenerator.h"
 
+#include "game/foundation/SingleInstance.h"
+
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -52,11 +54,7 @@ bool MapGenerator::PickupTakenHere(eng::Vec3 location) const {
 }
 
 void MapGenerator::Awake() {
-    if (Instance) {
-        eng::SceneGraph::Current()->Remove(GetNode());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, this, false)) return;
     chunksInMemory.reserve(32);
     if (SessionManager* session = SessionManager::Instance.Get()) session->UpdateChunkPreset(*this);
     PopulateAdjacentChunks(true);

@@ -1,5 +1,7 @@
 #include "game/world/SessionManager.h"
 
+#include "game/foundation/SingleInstance.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneGraph.h"
@@ -11,12 +13,7 @@ namespace tarrowin {
 eng::Ref<SessionManager> SessionManager::Instance;
 
 void SessionManager::Awake() {
-    if (Instance) {
-        eng::SceneGraph::Current()->Remove(GetNode());
-        return;
-    }
-    Instance = this;
-    eng::SceneGraph::Current()->MarkPersistent(GetNode());
+    ClaimInstance(Instance, this, true);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "game/world/WorldObjects.h"
 
+#include "game/foundation/SingleInstance.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneGraph.h"
@@ -22,11 +24,7 @@ WorldObjects::WorldObjects(const WorldObjects& o)
       pickupWeights(o.pickupWeights) {}
 
 void WorldObjects::Awake() {
-    if (Instance) {
-        eng::SceneGraph::Current()->Remove(GetNode());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstance(Instance, this, false)) return;
     if (SessionManager* session = SessionManager::Instance.Get()) {
         if (!session->levelPlayed) session->UpdateWorldContents(*this);
         session->PopulateWorldContents(*this);
