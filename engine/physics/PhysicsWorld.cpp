@@ -36,13 +36,13 @@ void detail::ColliderLink::Join(Component* owner, ColliderShape shape) {
 }
 
 void PhysicsWorld::NodeMoved(Node* node) {
-    for (const auto& c : node->Components()) {
-        const detail::ColliderLink* link = nullptr;
-        if (auto* b = dynamic_cast<BoxCollider*>(c.get())) link = &b->Link();
-        else if (auto* s = dynamic_cast<SphereCollider*>(c.get())) link = &s->Link();
-        else if (auto* m = dynamic_cast<MeshCollider*>(c.get())) link = &m->Link();
-        if (link && link->world_) link->world_->MarkPending(link->proxy_);
-    }
+    // Lookups by exact type: the collider classes are final.
+    auto mark = [](const detail::ColliderLink& link) {
+        if (link.world_) link.world_->MarkPending(link.proxy_);
+    };
+    if (auto* b = node->GetComponent<BoxCollider>()) mark(b->Link());
+    if (auto* s = node->GetComponent<SphereCollider>()) mark(s->Link());
+    if (auto* m = node->GetComponent<MeshCollider>()) mark(m->Link());
 }
 
 void detail::ColliderLink::Leave() {

@@ -52,6 +52,9 @@ public:
     void StopAllRoutines();
 
     uint8_t Hooks() const { return hooks_; }
+    // Identifies the component's own class, so a lookup by exact type needs
+    // no dynamic_cast (which costs a string compare per call here).
+    const void* ExactType() const { return exactType_; }
     bool Awoken() const { return awoken_; }
     bool Started() const { return started_; }
 
@@ -59,6 +62,7 @@ protected:
     Component() = default;
     Component(const Component& o) : Object(o), enabled(o.enabled), hooks_(o.hooks_) {}
     uint8_t hooks_ = 0;
+    const void* exactType_ = nullptr;
 
 private:
     friend class Node;
@@ -72,13 +76,20 @@ private:
 
 template <class T> class ComponentOf : public Component {
 public:
+    static const void* TypeKey() {
+        static const char key = 0;
+        return &key;
+    }
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }
 
 protected:
-    ComponentOf() { hooks_ = HooksOf(); }
-    ComponentOf(const ComponentOf& o) : Component(o) {}
+    ComponentOf() {
+        hooks_ = HooksOf();
+        exactType_ = TypeKey();
+    }
+    ComponentOf(const ComponentOf& o) : Component(o) { exactType_ = TypeKey(); }
 
 private:
     // A type that declares its own hook names it with its own class type.

@@ -147,6 +147,12 @@ template <class T, class Setup> T* Node::AddComponentWith(Setup&& setup) {
 }
 
 template <class T> T* Node::GetComponent() const {
+    // Exact type first: most lookups name the component's own class.
+    if constexpr (requires { T::TypeKey(); }) {
+        for (const auto& c : components_)
+            if (c->ExactType() == T::TypeKey()) return static_cast<T*>(c.get());
+        if constexpr (std::is_final_v<T>) return nullptr;  // nothing can derive from it
+    }
     for (const auto& c : components_)
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;

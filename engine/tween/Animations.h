@@ -45,7 +45,7 @@ struct AnimationPlayback {
 };
 }  // namespace detail
 
-class TweenAnimation : public ComponentOf<TweenAnimation> {
+class TweenAnimation final : public ComponentOf<TweenAnimation> {
 public:
     enum class Kind : uint8_t { LocalMove, Scale, SpinY, PunchScale };
 
@@ -74,7 +74,7 @@ private:
     detail::AnimationPlayback playback_;
 };
 
-class PathAnimation : public ComponentOf<PathAnimation> {
+class PathAnimation final : public ComponentOf<PathAnimation> {
 public:
     std::vector<Vec3> waypoints;  // offsets from where the node stands when the path starts
     float duration = 2;

@@ -5,7 +5,7 @@
 
 namespace tarrowin {
 
-class Pickup : public eng::ComponentOf<Pickup> {
+class Pickup final : public eng::ComponentOf<Pickup> {
 public:
     float timeAdd = 5;
     float GetTimeAdd() const;

@@ -19,7 +19,7 @@ namespace tarrowin {
 
 class SnakeMovement;
 
-class PlayerController : public eng::ComponentOf<PlayerController> {
+class PlayerController final : public eng::ComponentOf<PlayerController> {
 public:
     bool ignoreCollision = false;          // the loading pass races through everything
     bool ignoreMovementObstacles = false;  // ... and through walls

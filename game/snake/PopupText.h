@@ -8,7 +8,7 @@
 
 namespace tarrowin {
 
-class PopupText : public eng::ComponentOf<PopupText> {
+class PopupText final : public eng::ComponentOf<PopupText> {
 public:
     float duration = 1;  // seconds of rise and fade
     eng::Ref<eng::TextMesh> textMesh;

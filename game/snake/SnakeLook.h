@@ -14,7 +14,7 @@ namespace tarrowin {
 
 class SnakeMovement;
 
-class SnakeLook : public eng::ComponentOf<SnakeLook> {
+class SnakeLook final : public eng::ComponentOf<SnakeLook> {
 public:
     eng::Ref<SnakeMovement> _snakeMovement;
     SnakeLookPtr snakeLook;

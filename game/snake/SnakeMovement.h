@@ -19,7 +19,7 @@ namespace tarrowin {
 class PlayerController;
 class TrailShifter;
 
-class SnakeMovement : public eng::ComponentOf<SnakeMovement> {
+class SnakeMovement final : public eng::ComponentOf<SnakeMovement> {
 public:
     std::vector<eng::Ref<eng::Node>> BodyParts;  // [0] is the head, then the pieces to the tail
     float speed = 1;                             // world units per second, before terrain factors

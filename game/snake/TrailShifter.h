@@ -9,7 +9,7 @@
 
 namespace tarrowin {
 
-class TrailShifter : public eng::ComponentOf<TrailShifter> {
+class TrailShifter final : public eng::ComponentOf<TrailShifter> {
 public:
     eng::Ref<eng::TrailRenderer> trail;  // empty: the one on this node
 

@@ -31,7 +31,7 @@ struct ChunkInfo {
     int obstacle = -1;  // 0..6: BigObstacle7x7 .. Extra1x1Props
 };
 
-class ChunkGenerator : public eng::ComponentOf<ChunkGenerator> {
+class ChunkGenerator final : public eng::ComponentOf<ChunkGenerator> {
 public:
     static constexpr int kSize = 15;
 

@@ -14,7 +14,7 @@ namespace tarrowin {
 
 // Marks a node as made by a pool and where it stands in the pool's list of
 // handed-out nodes, so giving it back is constant time and allocation-free.
-struct PoolMember : eng::ComponentOf<PoolMember> {
+struct PoolMember final : eng::ComponentOf<PoolMember> {
     uint32_t poolId = 0;
     int usedIndex = -1;  // -1: parked
     PoolMember() = default;
