@@ -14,7 +14,7 @@
 
 namespace tarrowin {
 namespace {
-constexpr int kDirections = 32;
+constexpr int kDirections = 24;
 constexpr float kLook = 4.0f;       // how far ahead walls and the body matter
 constexpr float kEnemyRadius = 1.4f;
 
@@ -87,9 +87,9 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
     forward = glm::normalize(forward);
     const float turnRadius = snake->speed / std::max(1.0f, snake->rotationSpeed * eng::kDegToRad);
 
-    // A fresh look around every frame: enemies move, and the layer test keeps
-    // the look cheap.
-    if (++sinceSurvey_ >= 1) {
+    // A fresh look around every other frame: enemies move a couple of
+    // hundredths of a unit in between, and the layer test keeps it cheap.
+    if (++sinceSurvey_ >= 2) {
         sinceSurvey_ = 0;
         Survey(*map, origin, forward, turnRadius);
     }
@@ -105,17 +105,34 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
     }
 
     // Score a fan of headings: room ahead, the target, no enemies, small turns.
+    const bool measure = ++sinceRays_ >= 2;
+    if (measure) sinceRays_ = 0;
     float bestScore = -1e9f;
     eng::Vec3 choice = forward;
     for (int i = 0; i < kDirections; ++i) {
         float a = static_cast<float>(i) / kDirections * 2.0f * eng::kPi;
         eng::Vec3 d(std::sin(a), 0, std::cos(a));
-        float room = kLook;
-        eng::RaycastHit hit;
-        if (physics->Raycast(origin, d, kLook, pc->_obstaclesLayer, &hit) && hit.normal.y <= 0.1f) room = hit.distance;
-        if (physics->Raycast(origin, d, kLook, pc->_playerLayer, &hit)) room = std::min(room, hit.distance);
+        if (measure) {
+            // The head moves a few hundredths of a unit a frame: every other
+            // frame is often enough to look for walls and the body.
+            float free = kLook;
+            eng::RaycastHit hit;
+            if (physics->Raycast(origin, d, kLook, pc->_obstaclesLayer, &hit) && hit.normal.y <= 0.1f) free = hit.distance;
+            if (physics->Raycast(origin, d, kLook, pc->_playerLayer, &hit)) free = std::min(free, hit.distance);
+            room_[i] = free;
+        }
+        const float room = room_[i];
         float score = 3.0f * room / kLook;
         if (room < 1.0f) score -= 4.0f;
+        // Its own body, piece by piece: the colliders along it have gaps.
+        for (size_t b = 3; b < snake->BodyParts.size(); ++b) {
+            eng::Node* part = snake->BodyParts[b].Get();
+            if (!part) continue;
+            eng::Vec3 p = part->Position();
+            if (std::fabs(p.x - origin.x) > 3.5f || std::fabs(p.z - origin.z) > 3.5f) continue;
+            float near = SegmentDistance(p, origin, origin + d * 2.5f);
+            if (near < 0.5f) score -= 2.5f * (1.0f - near / 0.5f) + 0.5f;
+        }
         for (int e = 0; e < enemyCount; ++e) {
             float near = SegmentDistance(enemies[e], origin, origin + d * 3.0f);
             if (near < kEnemyRadius) score -= 6.0f * (1.0f - near / kEnemyRadius) + 1.0f;

@@ -28,6 +28,8 @@ private:
     eng::Vec3 enemies_[64];
     int enemyCount_ = 0;
     eng::Vec3 bestPickup_{0, 0, 0};
+    float room_[32] = {};  // free distance per heading, re-measured every other frame
+    int sinceRays_ = 1000;
     bool seesPickup_ = false;
 };
 
