@@ -1,13 +1,12 @@
 #include "app/HeadlessRun.h"
 
-#include <cstdlib>
+#include <cmath>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
-#include "engine/render/UIText.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/foundation/CustomStaticExtensions.h"
@@ -15,11 +14,6 @@
 #include "game/scenes/LevelRun.h"
 #include "game/scenes/Scenes.h"
 #include "game/snake/Autopilot.h"
-#include "game/snake/GameManager.h"
-#include "game/snake/SnakeMovement.h"
-#include "game/snake/Timer.h"
-#include "game/world/MapGenerator.h"
-#include "game/world/SessionManager.h"
 
 namespace tarrowin::app {
 

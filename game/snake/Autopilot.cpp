@@ -1,9 +1,6 @@
 #include "game/snake/Autopilot.h"
 
 #include <cmath>
-#include <cstdlib>
-
-#include "engine/core/Log.h"
 
 #include "engine/physics/PhysicsWorld.h"
 #include "game/snake/PlayerController.h"
@@ -152,14 +149,6 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
         }
     }
     heading = choice;
-    if (std::getenv("TW_TRACE_PILOT")) {
-        eng::RaycastHit hit;
-        bool blocked = physics->Raycast(origin, forward, 0.2f, pc->_obstaclesLayer, &hit);
-        eng::Log::Warning("pilot: fwd ", forward.x, ",", forward.z, " choice ", choice.x, ",", choice.z, " score ",
-                          bestScore, " target ", hasTarget, " dir ", pc->_direction.x, ",", pc->_direction.z,
-                          " blocked ", blocked, blocked ? std::string(hit.tag) : std::string(), " n ", hit.normal.x,
-                          ",", hit.normal.y, ",", hit.normal.z, " node ", blocked && hit.node ? hit.node->name : "");
-    }
 
     // The stick that gives this heading: V (1, 0, 1) + H (1, 0, -1).
     float v = (choice.x + choice.z) * 0.5f;
