@@ -12,6 +12,7 @@
 #include "engine/render/UIText.h"
 #include "engine/scene/SceneGraph.h"
 #include "game/foundation/AudioController.h"
+#include "game/foundation/SoundBank.h"
 #include "game/foundation/VolumeSettings.h"
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/scenes/LevelData.h"
@@ -93,7 +94,7 @@ void BuildPersistentManagers(eng::SceneGraph& g) {
     if (!AudioController::Instance) {
         eng::Node* audio = g.CreateNode("Audio");
         audio->AddComponent<eng::AudioListener>();
-        audio->AddComponent<AudioController>();
+        audio->AddComponentWith<AudioController>([](AudioController& a) { SoundBank::Get().FillController(a); });
     }
     if (!SnakeLooksCollection::Instance) g.CreateNode("Looks")->AddComponent<SnakeLooksCollection>();
 }
