@@ -6,6 +6,8 @@
 // every step as it does in play.
 #include <benchmark/benchmark.h>
 
+#include "tests/game/snake/TestSnake.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -37,23 +39,10 @@ struct SnakeScene {
                 block->SetPosition({x + 0.5f, -0.5f, z + 0.5f});
                 block->AddComponent<eng::BoxCollider>();
             }
-        eng::Node* piece = scene.CreateTemplate("piece");
-        piece->layer = layers::kPlayer;
-        piece->tag = "Enemy";
-        piece->AddComponent<eng::SphereCollider>(0.12f)->enabled = false;
-
-        eng::Node* snake = scene.CreateNode("snake");
-        eng::Node* head = scene.CreateNode("head", snake);
-        head->SetPosition({0, 0.45f, 0});
-        std::vector<eng::Ref<eng::Node>> parts{head};
-        for (int i = 1; i <= pieces; ++i)
-            parts.push_back(scene.Instantiate(*piece, {0, 0.45f, -0.3f * i}, eng::QuatIdentity(), snake));
-        body = snake->AddComponentWith<SnakeMovement>([&](SnakeMovement& m) {
-            m.BodyParts = parts;
-            m.playerPiece = piece;
-            m.numOfPositionsToMaintain = 6 + static_cast<float>(pieces);  // as grown by pickups
-        });
-        head->AddComponent<PlayerController>();
+        eng::Node* piece = snaketest::MakePieceTemplate(scene);
+        body = snaketest::MakeTestSnake(scene, piece, pieces, {0, 0.45f, 0}, {0, 0, 1}, [&](SnakeMovement& m) {
+                   m.numOfPositionsToMaintain = 6 + static_cast<float>(pieces);  // as grown by pickups
+               }).body;
         rt.Tick(0.02f);  // Start, and a steady smoothed frame time
         // The history fills and the grid meets every cell of the circle.
         for (int i = 0; i < 2 * kStepsPerCircle; ++i) Step();

@@ -2,6 +2,8 @@
 // level's start: the body must take the same shape in global positions.
 #include <gtest/gtest.h>
 
+#include "tests/game/snake/TestSnake.h"
+
 #include <optional>
 #include <vector>
 
@@ -32,25 +34,13 @@ struct DriveResult {
 DriveResult Drive(std::optional<eng::Vec2i> start) {
     eng::Runtime rt;
     eng::SceneGraph& scene = rt.Scene();
-    eng::Node* piece = scene.CreateTemplate("piece");
-    piece->layer = layers::kPlayer;
-    piece->tag = "Enemy";
-    piece->AddComponent<eng::SphereCollider>(0.12f)->enabled = false;
-
-    eng::Node* snake = scene.CreateNode("snake");
-    eng::Node* head = scene.CreateNode("head", snake);
-    head->SetPosition({7, 0.45f, 7});
-    std::vector<eng::Ref<eng::Node>> parts{head};
-    for (int i = 1; i <= 12; ++i)
-        parts.push_back(scene.Instantiate(*piece, {7, 0.45f, 7 - 0.3f * i}, eng::QuatIdentity(), snake));
-    SnakeMovement* body = snake->AddComponentWith<SnakeMovement>([&](SnakeMovement& m) {
-        m.BodyParts = parts;
-        m.playerPiece = piece;
-        // 0.086 a step: samples fall well clear of the 0.5 threshold, so
-        // rounding noise cannot move a sample by a whole step.
-        m.speed = 4.3f;
-    });
-    head->AddComponent<PlayerController>();
+    eng::Node* piece = snaketest::MakePieceTemplate(scene);
+    // 0.086 a step: samples fall well clear of the 0.5 threshold, so
+    // rounding noise cannot move a sample by a whole step.
+    snaketest::TestSnake t = snaketest::MakeTestSnake(scene, piece, 12, {7, 0.45f, 7}, {0, 0, 1},
+                                                      [](SnakeMovement& m) { m.speed = 4.3f; });
+    eng::Node* head = t.head;
+    SnakeMovement* body = t.body;
 
     MapGenerator* map = nullptr;
     if (start) {

@@ -25,6 +25,7 @@
 #include "game/world/MapGenerator.h"
 #include "game/world/SessionManager.h"
 #include "game/world/WorldObjects.h"
+#include "tests/game/snake/TestSnake.h"
 #include "tests/support/TempDir.h"
 
 namespace tarrowin::snaketest {
@@ -53,10 +54,7 @@ struct SnakeFixture : ::testing::Test {
     void SetUp() override {
         eng::Random::Seed(7);
         previousStore = eng::KeyValueStore::SetCurrent(&store);
-        pieceTemplate = rt.Scene().CreateTemplate("piece");
-        pieceTemplate->layer = layers::kPlayer;
-        pieceTemplate->tag = "Enemy";
-        pieceTemplate->AddComponent<eng::SphereCollider>(0.12f)->enabled = false;
+        pieceTemplate = snaketest::MakePieceTemplate(rt.Scene());
         popupTemplate = rt.Scene().CreateTemplate("popup");
         popupTemplate->SetRotation(eng::math::TurnY(180));
         popupTemplate->AddComponent<eng::TextMesh>();
@@ -88,24 +86,15 @@ struct SnakeFixture : ::testing::Test {
     // `setup` sees the controller before it wakes, as scene values are.
     void MakeSnake(int pieces, eng::Vec3 at = {0, 0.45f, 0}, eng::Vec3 forward = {0, 0, 1},
                    const std::function<void(PlayerController&)>& setup = {}) {
-        const eng::Quat rotation = eng::math::LookRotation(forward);
-        const eng::Vec3 f = glm::normalize(forward);
-        snake = rt.Scene().CreateNode("snake");
-        head = rt.Scene().CreateNode("head", snake);
-        head->SetPositionAndRotation(at, rotation);
-        std::vector<eng::Ref<eng::Node>> parts{head};
-        for (int i = 1; i <= pieces; ++i)
-            parts.push_back(rt.Scene().Instantiate(*pieceTemplate, at - f * (0.3f * i), rotation, snake));
-        body = snake->AddComponentWith<SnakeMovement>([&](SnakeMovement& m) {
-            m.BodyParts = parts;
-            m.playerPiece = pieceTemplate;
-        });
-        pc = head->AddComponentWith<PlayerController>([&](PlayerController& p) {
-            p._direction = forward;
-            p.popupText = popupTemplate;
-            if (setup) setup(p);
-        });
-        body->playerController = pc;
+        snaketest::TestSnake t = snaketest::MakeTestSnake(rt.Scene(), pieceTemplate, pieces, at, forward, {},
+                                                          [&](PlayerController& p) {
+                                                              p.popupText = popupTemplate;
+                                                              if (setup) setup(p);
+                                                          });
+        snake = t.snake;
+        head = t.head;
+        body = t.body;
+        pc = t.pc;
     }
 
     eng::Node* Part(size_t i) const { return body->BodyParts[i].Get(); }
