@@ -8,6 +8,7 @@
 #include "engine/physics/Geometry.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
@@ -84,7 +85,7 @@ void PlayerController::Steer() {
     if (eng::Input::TouchCount() != 1) return;
     const eng::Camera* camera = eng::Camera::Main();
     if (!camera) return;
-    const eng::CameraRay ray = camera->ScreenPointToRay(eng::Input::GetTouch(0).position, screenSize);
+    const eng::CameraRay ray = camera->ScreenPointToRay(eng::Input::GetTouch(0).position, eng::Screen::Size());
     eng::RaycastHit hit;
     if (!eng::Physics::Raycast(ray.origin, ray.direction, eng::kInfiniteDistance, _groundLayer, &hit)) return;
     const eng::Vec3 p = GetNode()->Position();

@@ -38,10 +38,6 @@ public:
     eng::Ref<SnakeMovement> _snakeMovement;
     int32_t controls = 1;
 
-    // The window's size in pixels, for the camera ray of touch steering; the
-    // app keeps it current.
-    static inline eng::Vec2 screenSize{1080, 1920};
-
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;  // the steering step

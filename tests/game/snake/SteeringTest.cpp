@@ -1,6 +1,7 @@
 // Steering and terrain following: the wished heading from the joystick or a
 // touch, the ride height and speed factor by ground kind, the slowdown the
 // path carries, and walls.
+#include "engine/render/Screen.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,7 +86,7 @@ TEST_F(Steering, ATouchPointsTheHeadAtTheGroundUnderIt) {
     camNode->tag = eng::Camera::kMainTag;
     camNode->SetPositionAndRotation({5, 10, 3}, eng::math::Euler(90, 0, 0));
     camNode->AddComponent<eng::Camera>();
-    const eng::Vec2 middle = PlayerController::screenSize / 2.0f;
+    const eng::Vec2 middle = eng::Screen::Size() / 2.0f;
 
     const eng::Vec3 kept(0, 0, 7);
     pc->_direction = kept;
