@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 
 namespace tarrowin::app {
@@ -21,14 +22,41 @@ bool ParseFloat(const std::string& text, float& out) {
         return false;
     }
 }
+
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 8192;
+
+// "1280x720": two whole numbers around an x.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    return ParseNumber(text.substr(0, x), width) && ParseNumber(text.substr(x + 1), height) &&
+           width >= kMinWindowSide && width <= kMaxWindowSide && height >= kMinWindowSide &&
+           height <= kMaxWindowSide;
+}
+
+bool EndsWithPng(const std::string& path) {
+    if (path.size() <= 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
 }  // namespace
 
 std::string HelpText() {
     return "Usage: tarrowin [options]\n"
            "\n"
+           "Without --headless the game opens a window and needs a display (X11 or Wayland).\n"
+           "\n"
            "  --headless          run without a window, sound device or GPU\n"
+           "  --windowed WxH      window size in screen coordinates, each 64-8192 (e.g. 1280x720)\n"
+           "  --fullscreen        start fullscreen on the primary monitor\n"
+           "  --screenshot FILE   save one frame to FILE (.png), rendered at a fixed frame step\n"
+           "                      (--frame-dt) so the picture is repeatable\n"
+           "  --at SECONDS        with --screenshot: game time from the start to the picture (default 8)\n"
+           "  --profile           print frame-time statistics at exit\n"
            "  --frames N          headless: number of frame ticks to run (default 600)\n"
-           "  --frame-dt SECONDS  headless: duration of one frame tick (default 1/60)\n"
+           "  --frame-dt SECONDS  duration of one frame tick, headless or with --screenshot (default 1/60)\n"
            "  --seed S            seed the random source so a run can be replayed\n"
            "  --data-dir DIR      folder for saves and settings\n"
            "                      (default $XDG_DATA_HOME/tarrowin, else ~/.local/share/tarrowin)\n"
@@ -43,6 +71,7 @@ std::string HelpText() {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
+    bool atGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -60,6 +89,31 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--profile") {
+            o.profile = true;
+        } else if (a == "--windowed") {
+            if (!value(v)) break;
+            if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
+                o.windowWidth = o.windowHeight = 0;
+                r.error = "--windowed takes a size WxH, each from 64 to 8192 (got '" + v + "')";
+                break;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(v)) break;
+            if (!EndsWithPng(v)) {
+                r.error = "--screenshot takes a .png file path (got '" + v + "')";
+                break;
+            }
+            o.screenshot = v;
+        } else if (a == "--at") {
+            atGiven = true;
+            if (!value(v)) break;
+            if (!ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0) {
+                r.error = "--at takes seconds, 0 or more (got '" + v + "')";
+                break;
+            }
         } else if (a == "--autopilot") {
             o.autopilot = true;
         } else if (a == "--runs") {
@@ -114,6 +168,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             break;
         }
     }
+    if (!r.error.empty()) return r;
+    if (atGiven && o.screenshot.empty()) r.error = "--at is only used with --screenshot";
+    else if (o.fullscreen && o.windowWidth > 0) r.error = "--windowed and --fullscreen cannot be used together";
+    else if (o.headless && !o.screenshot.empty()) r.error = "--screenshot needs a window; it cannot be used with --headless";
     return r;
 }
 

@@ -20,6 +20,11 @@ struct Options {
     int runs = 1;            // with --level: runs to play, restarting after each game over
     bool reportJson = false; // one JSON object per run on standard output
     bool framesGiven = false;
+    int windowWidth = 0, windowHeight = 0;  // screen coordinates; 0: the default size
+    bool fullscreen = false;
+    std::string screenshot;   // a PNG to save; empty: none
+    float screenshotAt = 8;   // seconds of game time after the start when the picture is taken
+    bool profile = false;     // print frame-time statistics at exit
 };
 
 struct ParseResult {

@@ -9,6 +9,8 @@
 
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/WindowRun.h"
+#include "app/SoundTool.h"
 #include "app/WorldTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -50,10 +52,15 @@ int RunHeadless(const tarrowin::app::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "world") {
         args.erase(args.begin());
         return tarrowin::app::RunWorldTool(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+    }
+    if (!args.empty() && args[0] == "sounds") {
+        args.erase(args.begin());
+        return tarrowin::app::RunSoundTool(args, std::cout, std::cerr);
     }
     tarrowin::app::ParseResult parsed = tarrowin::app::ParseOptions(args);
     if (!parsed.error.empty()) {
@@ -70,8 +77,7 @@ int main(int argc, char** argv) {
     else eng::Random::SeedFromEntropy();
     if (!o.dataDir.empty()) eng::DataFolder::Set(o.dataDir);
 
-    if (!o.headless)
-        std::fputs("tarrowin: this build has no window yet; running the headless loop (see --help).\n", stderr);
+    if (!o.headless) return tarrowin::app::RunWindowed(o, started);
     // A level with nothing bounding it runs to game over.
     if (o.level > 0 && (o.autopilot || o.reportJson || o.runs > 1 || !o.framesGiven))
         return tarrowin::app::RunLevelsHeadless(o, std::cout);

@@ -7,6 +7,7 @@
 namespace eng {
 namespace {
 constexpr int kMaxSampleRate = 384000;
+constexpr size_t kMaxDeferredSeconds = 3600;
 
 bool CheckFormat(const std::string& name, int sampleRate, int channels) {
     if (sampleRate <= 0 || sampleRate > kMaxSampleRate) {
@@ -82,8 +83,73 @@ std::shared_ptr<const AudioClip> AudioClip::Generate(std::string name, float sec
     return clip;
 }
 
+namespace {
+template <class Synthesis>
+bool CheckDeferred(const std::string& name, size_t frames, int sampleRate, int channels, const Synthesis& synthesise) {
+    if (!CheckFormat(name, sampleRate, channels)) return false;
+    if (!synthesise) {
+        Log::Error("Audio clip '", name, "' couldn't be made: a deferred clip needs a function to make its samples.");
+        return false;
+    }
+    if (frames / static_cast<size_t>(sampleRate) >= kMaxDeferredSeconds) {
+        Log::Error("Audio clip '", name, "' couldn't be made: ", frames, " frames at ", sampleRate,
+                   " Hz is over an hour long.");
+        return false;
+    }
+    return true;
+}
+
+// A synthesis that hands back the wrong number of samples is cut or padded
+// with silence, so the clip's length stays what it said it was.
+template <class T> void FitSamples(const std::string& name, std::vector<T>& samples, size_t count) {
+    if (samples.size() == count) return;
+    Log::Error("Audio clip '", name, "' made ", samples.size(), " samples instead of ", count,
+               "; it is cut or padded with silence to its length.");
+    samples.resize(count);
+}
+}  // namespace
+
+std::shared_ptr<const AudioClip> AudioClip::Deferred(std::string name, size_t frames, int sampleRate, int channels,
+                                                     FloatSynthesis synthesise) {
+    if (!CheckDeferred(name, frames, sampleRate, channels, synthesise)) return nullptr;
+    std::shared_ptr<AudioClip> clip(new AudioClip(std::move(name), sampleRate, channels, SampleFormat::Float32));
+    clip->frames_ = frames;
+    clip->floatSynthesis_ = std::move(synthesise);
+    clip->ready_.store(false, std::memory_order_relaxed);
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Deferred(std::string name, size_t frames, int sampleRate, int channels,
+                                                     Int16Synthesis synthesise) {
+    if (!CheckDeferred(name, frames, sampleRate, channels, synthesise)) return nullptr;
+    std::shared_ptr<AudioClip> clip(new AudioClip(std::move(name), sampleRate, channels, SampleFormat::Int16));
+    clip->frames_ = frames;
+    clip->intSynthesis_ = std::move(synthesise);
+    clip->ready_.store(false, std::memory_order_relaxed);
+    return clip;
+}
+
+void AudioClip::Synthesise() const {
+    std::call_once(synthesised_, [this] {
+        const size_t count = frames_ * static_cast<size_t>(channels_);
+        if (format_ == SampleFormat::Float32) {
+            floats_.assign(count, 0.0f);
+            floatSynthesis_(floats_);
+            FitSamples(name_, floats_, count);
+            floatSynthesis_ = nullptr;
+        } else {
+            ints_.assign(count, 0);
+            intSynthesis_(ints_);
+            FitSamples(name_, ints_, count);
+            intSynthesis_ = nullptr;
+        }
+        ready_.store(true, std::memory_order_release);
+    });
+}
+
 float AudioClip::SampleAt(size_t frame, int channel) const {
     if (frame >= frames_ || channel < 0 || channel >= channels_) return 0;
+    Realise();
     const size_t i = frame * static_cast<size_t>(channels_) + static_cast<size_t>(channel);
     return format_ == SampleFormat::Float32 ? floats_[i] : static_cast<float>(ints_[i]) / 32767.0f;
 }

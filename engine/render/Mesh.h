@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/MathTypes.h"
+#include "engine/render/ContentId.h"
 
 namespace eng {
 
@@ -36,6 +37,8 @@ public:
     Bounds bounds;
     // Bumped by MarkChanged so the backend re-uploads an edited mesh.
     uint32_t version = 0;
+    // Which object this is, for GPU caches (never copied).
+    ContentId contentId;
 
     size_t VertexCount() const { return positions.size(); }
     size_t TriangleCount() const { return indices.size() / 3; }

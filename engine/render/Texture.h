@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/MathTypes.h"
+#include "engine/render/ContentId.h"
 
 namespace eng {
 
@@ -18,6 +19,8 @@ struct Texture {
     std::vector<uint8_t> pixels;  // width * height * 4 bytes, or empty
     // Bumped by whoever changes the pixels, so an uploaded copy knows it is stale.
     uint32_t version = 0;
+    // Which object this is, for GPU caches (never copied).
+    ContentId contentId;
 
     bool HasPixels() const { return !pixels.empty(); }
     // Sizes agree with the pixel count; a reference by name is valid too.

@@ -8,6 +8,7 @@
 #include "engine/render/ScreenGroup.h"
 #include "engine/render/UIButton.h"
 #include "engine/render/UIImage.h"
+#include "engine/render/UIJoystick.h"
 #include "engine/render/UIRect.h"
 #include "engine/render/UISlider.h"
 #include "engine/render/UIText.h"
@@ -34,6 +35,8 @@ NodeParts Inspect(const Node* n) {
             if (img->enabled && img->raycastTarget) p.target = true;
         } else if (auto* txt = dynamic_cast<const UIText*>(comp)) {
             if (txt->enabled && txt->raycastTarget) p.target = true;
+        } else if (auto* stick = dynamic_cast<const UIJoystick*>(comp)) {
+            if (stick->enabled) p.target = true;
         }
     }
     return p;
@@ -58,6 +61,10 @@ void ResolveControl(UIHit& hit, const Node* top) {
         }
         if (auto* s = n->GetComponent<UISlider>(); s && s->enabled) {
             if (s->IsInteractable()) hit.slider = s;
+            return;
+        }
+        if (auto* j = n->GetComponent<UIJoystick>(); j && j->enabled) {
+            if (j->IsInteractable()) hit.joystick = j;
             return;
         }
         if (n == top) return;

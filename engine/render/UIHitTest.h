@@ -7,8 +7,9 @@
 // An element can be hit when it is active, has an enabled raycast target
 // (a UIImage, or a UIText with raycastTarget) whose rectangle holds the
 // point, and is under no screen group that is invisible (opacity 0) or lets
-// taps through. The hit goes to the nearest button or slider on the element
-// or above it. A control that is not interactable still swallows the tap:
+// taps through. An on-screen joystick's own rectangle is a target too. The
+// hit goes to the nearest button, slider or joystick on the element or above
+// it. A control that is not interactable still swallows the tap:
 // what lies under a disabled confirm button is not pressed instead.
 #include "engine/core/MathTypes.h"
 
@@ -18,13 +19,15 @@ class Node;
 class Canvas;
 class UIButton;
 class UISlider;
+class UIJoystick;
 
 struct UIHit {
-    Node* node = nullptr;          // the topmost element under the point
-    UIButton* button = nullptr;    // the interactable button that takes the tap
-    UISlider* slider = nullptr;    // or the interactable slider
+    Node* node = nullptr;            // the topmost element under the point
+    UIButton* button = nullptr;      // the interactable button that takes the tap
+    UISlider* slider = nullptr;      // or the interactable slider
+    UIJoystick* joystick = nullptr;  // or the interactable joystick
     Canvas* canvas = nullptr;
-    Vec2 canvasPoint{0, 0};        // the point in that canvas's units
+    Vec2 canvasPoint{0, 0};          // the point in that canvas's units
     explicit operator bool() const { return node != nullptr; }
 };
 

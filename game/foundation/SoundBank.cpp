@@ -36,16 +36,26 @@ public:
     }
     // `cycles` is the phase in turns.
     float operator()(double cycles) const {
-        double f = (cycles - std::floor(cycles)) * kSize;
-        int i = static_cast<int>(f);
-        if (i >= kSize) i = kSize - 1;
-        float frac = static_cast<float>(f - i);
-        float a = table_[static_cast<size_t>(i)];
-        return a + (table_[static_cast<size_t>(i) + 1] - a) * frac;
+        // Scaling by the power-of-two size is exact, so the whole part of x
+        // holds the table index in its low bits and the fraction is exact.
+        // A truncation corrected downwards is std::floor without its cost
+        // on targets that lack a rounding instruction (it was a third of
+        // the music's render time).
+        const double x = cycles * kSize;
+        int64_t whole = static_cast<int64_t>(x);
+        double floored = static_cast<double>(whole);
+        if (floored > x) {
+            floored -= 1;
+            whole -= 1;
+        }
+        const float frac = static_cast<float>(x - floored);
+        const size_t i = static_cast<size_t>(whole & (kSize - 1));
+        const float a = table_[i];
+        return a + (table_[i + 1] - a) * frac;
     }
 
 private:
-    static constexpr int kSize = 4096;
+    static constexpr int kSize = 4096;  // a power of two: the index is a mask
     std::array<float, kSize + 1> table_{};
 };
 
@@ -383,19 +393,32 @@ int DegreeSemis(const int* scale, int d) {
     return scale[d - oct * 7] + 12 * oct;
 }
 
-eng::AudioClipPtr ComposeTrack(std::string name, const TrackStyle& style, uint32_t seed) {
+// The bar grid of a track. Whole samples a beat, so every bar line, the loop
+// point included, falls on an exact sample.
+struct TrackShape {
+    long bar;  // frames
+    int bars;
+    size_t Frames() const { return static_cast<size_t>(bar) * static_cast<size_t>(bars); }
+};
+
+TrackShape ShapeOf(const TrackStyle& style) {
+    const long beat = std::lround(SoundBank::kMusicRate * 60.0 / style.bpm);
+    const long bar = beat * 4;
+    const double barSeconds = static_cast<double>(bar) / SoundBank::kMusicRate;
+    int bars = static_cast<int>(std::ceil(SoundBank::kMinLoopSeconds / barSeconds));
+    bars = (bars + 3) / 4 * 4;  // whole passes of the progression
+    return {bar, bars};
+}
+
+// Composes the track and renders it into `pcm`, ShapeOf(style).Frames() samples.
+void RenderTrack(const TrackStyle& style, uint32_t seed, std::vector<int16_t>& pcm) {
     Rng rng{seed};
     const int* scale = kModes[style.mode];
     const int rate = SoundBank::kMusicRate;
-
-    // Whole samples a beat so every bar line, the loop point included, falls
-    // on an exact sample.
-    const long beat = std::lround(rate * 60.0 / style.bpm);
-    const long bar = beat * 4;
-    const double barSeconds = static_cast<double>(bar) / rate;
-    int bars = static_cast<int>(std::ceil(SoundBank::kMinLoopSeconds / barSeconds));
-    bars = (bars + 3) / 4 * 4;  // whole passes of the progression
-    Buffer b(static_cast<size_t>(bar) * static_cast<size_t>(bars), rate, true);
+    const TrackShape shape = ShapeOf(style);
+    const int bars = shape.bars;
+    const double barSeconds = static_cast<double>(shape.bar) / rate;
+    Buffer b(shape.Frames(), rate, true);
     const double eighth = barSeconds / 8;
     const double sixteenth = barSeconds / 16;
 
@@ -491,12 +514,29 @@ eng::AudioClipPtr ComposeTrack(std::string name, const TrackStyle& style, uint32
     }
 
     Normalize(b.x, 0.85f);
-    std::vector<int16_t> pcm(b.x.size());
+    pcm.resize(b.x.size());
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(b.x[i] * 32767.0f + (b.x[i] < 0 ? -0.5f : 0.5f));
-    return eng::AudioClip::FromSamples(std::move(name), rate, 1, std::move(pcm));
+}
+
+eng::AudioClipPtr ComposeTrack(std::string name, const TrackStyle& style, uint32_t seed, SoundBank::Synthesis when) {
+    if (when == SoundBank::Synthesis::Deferred) {
+        return eng::AudioClip::Deferred(std::move(name), ShapeOf(style).Frames(), SoundBank::kMusicRate, 1,
+                                        eng::AudioClip::Int16Synthesis([style, seed](std::vector<int16_t>& pcm) {
+                                            RenderTrack(style, seed, pcm);
+                                        }));
+    }
+    std::vector<int16_t> pcm;
+    RenderTrack(style, seed, pcm);
+    return eng::AudioClip::FromSamples(std::move(name), SoundBank::kMusicRate, 1, std::move(pcm));
 }
 
 }  // namespace
+
+eng::AudioClipPtr SoundBank::LevelTrack(int index, Synthesis when) {
+    if (index < 0 || index >= kLevelTracks) return nullptr;
+    return ComposeTrack("Level Music " + std::to_string(index), kStyles[index],
+                        0x9E3779B9u * static_cast<uint32_t>(index + 1), when);
+}
 
 SoundBank SoundBank::Build() {
     SoundBank bank;
@@ -508,17 +548,22 @@ SoundBank SoundBank::Build() {
     bank.lostSelfHit = MakeLostSelfHit();
     bank.lostTimeOut = MakeLostTimeOut();
     bank.achievementChime = MakeAchievementChime();
-    for (int i = 0; i < kLevelTracks; ++i) {
-        bank.levelMusic.push_back(
-            ComposeTrack("Level Music " + std::to_string(i), kStyles[i], 0x9E3779B9u * static_cast<uint32_t>(i + 1)));
-    }
-    bank.menuMusic = ComposeTrack("Menu Music", kStyles[kLevelTracks], 0x5EEDF00Du);
+    // The menu plays its track at once; a level track waits for its level.
+    for (int i = 0; i < kLevelTracks; ++i) bank.levelMusic.push_back(LevelTrack(i, Synthesis::Deferred));
+    bank.menuMusic = ComposeTrack("Menu Music", kStyles[kLevelTracks], 0x5EEDF00Du, Synthesis::Immediate);
     return bank;
 }
 
 const SoundBank& SoundBank::Get() {
     static const SoundBank bank = Build();
     return bank;
+}
+
+std::vector<eng::AudioClipPtr> SoundBank::Clips() const {
+    std::vector<eng::AudioClipPtr> all = {buttonClick, pickup,      start,       countdownBeep,    lostEnemyHit,
+                                          lostSelfHit, lostTimeOut, achievementChime, menuMusic};
+    all.insert(all.end(), levelMusic.begin(), levelMusic.end());
+    return all;
 }
 
 void SoundBank::FillController(AudioController& controller) const {

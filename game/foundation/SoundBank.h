@@ -6,7 +6,10 @@
 //
 // Music is mono 22050 Hz 16-bit to keep memory small; every track is a whole
 // number of bars whose notes wrap around the loop point, so the end of the
-// clip runs straight into its start without a fade or a click.
+// clip runs straight into its start without a fade or a click. The level
+// tracks are deferred clips: building the bank costs only the effects and
+// the menu's track, and a level track is rendered when first sampled (when
+// a device backend uploads it for its first play).
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -21,14 +24,22 @@ struct SoundBank {
     static constexpr int kEffectRate = 44100;
     static constexpr float kMinLoopSeconds = 30.0f;
 
+    enum class Synthesis { Deferred, Immediate };
+
     // The shared bank, built on first use.
     static const SoundBank& Get();
     // A freshly built bank; Get() keeps one of these.
     static SoundBank Build();
+    // Level track `index` (0 .. kLevelTracks - 1) alone, rendered now or on
+    // first read; the same samples either way. Null for any other index.
+    static eng::AudioClipPtr LevelTrack(int index, Synthesis when);
 
     eng::AudioClipPtr buttonClick, pickup, start, countdownBeep, lostEnemyHit, lostSelfHit, lostTimeOut,
         achievementChime, menuMusic;
     std::vector<eng::AudioClipPtr> levelMusic;
+
+    // Every clip: the effects, the menu's track, then the level tracks.
+    std::vector<eng::AudioClipPtr> Clips() const;
 
     // Sets every clip field of the controller (the achievement chime has no
     // field there; whoever shows achievements plays it).

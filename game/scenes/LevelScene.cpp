@@ -1,5 +1,9 @@
 #include "game/scenes/LevelScene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 #include <unordered_map>
 
 #include "engine/audio/AudioListener.h"
@@ -16,6 +20,9 @@
 #include "game/foundation/VolumeSettings.h"
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/SceneLauncher.h"
+#include "game/scenes/UIKit.h"
+#include "engine/render/Lighting.h"
 #include "game/scenes/SnakeModels.h"
 #include "game/snake/CountdownText.h"
 #include "game/snake/FadeOut.h"
@@ -38,6 +45,8 @@
 
 namespace tarrowin {
 namespace {
+
+const eng::Color kLevelSky{0.56f, 0.77f, 0.91f, 1};
 
 // Pickup bonuses are a level's choice: the shared pickup templates get the
 // level's share of their designed value each time a level is built.
@@ -64,6 +73,43 @@ eng::Node* UIChild(eng::SceneGraph& g, eng::Node* parent, const char* name, eng:
     r->anchoredPosition = position;
     return n;
 }
+
+// The card behind a help page: a warm, softly shaded panel with a rounded
+// border, made once and named as the page ("tutorial/N").
+eng::TextureRef TutorialCard(int page) {
+    static std::vector<eng::TextureRef> cards;
+    if (size_t(page) <= cards.size() && cards[size_t(page) - 1]) return cards[size_t(page) - 1];
+    constexpr int w = 240, h = 130, r = 18;
+    auto t = eng::Texture::Solid("tutorial/" + std::to_string(page), w, h, {0, 0, 0, 0});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Distance outside the rounded rectangle, in pixels.
+            const float dx = std::max({float(r - x), float(x - (w - 1 - r)), 0.0f});
+            const float dy = std::max({float(r - y), float(y - (h - 1 - r)), 0.0f});
+            const float out = std::sqrt(dx * dx + dy * dy) - float(r);
+            if (out > 0.5f) continue;
+            const float alpha = std::clamp(0.5f - out, 0.0f, 1.0f);
+            const float shade = 0.92f + 0.06f * float(y) / float(h);
+            eng::Color c = out > -5.0f ? eng::Color(0.98f, 0.76f, 0.26f, alpha)
+                                       : eng::Color(shade, shade * 0.98f, shade * 0.93f, alpha);
+            t->SetPixel(x, y, c);
+        }
+    if (cards.size() < size_t(page)) cards.resize(size_t(page));
+    cards[size_t(page) - 1] = t;
+    return t;
+}
+
+// Keeps the caption on the page the help shows.
+class TutorialCaption final : public eng::ComponentOf<TutorialCaption> {
+public:
+    std::vector<std::string> pages;
+    eng::Ref<eng::UIText> text;
+    void LateUpdate() override {
+        eng::UIText* t = text.Get();
+        const int page = TutorialScript::pagesSkipped;
+        if (t && page >= 0 && size_t(page) < pages.size() && t->text != pages[size_t(page)]) t->text = pages[size_t(page)];
+    }
+};
 
 eng::Node* PopupTemplate(eng::SceneGraph& g) {
     static eng::Ref<eng::Node> tpl;
@@ -153,7 +199,18 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     eng::Node* cam = g.CreateNode("Main Camera");
     cam->tag = "MainCamera";
     cam->SetPositionAndRotation(start + level.cameraOffset, eng::math::LookRotation(-level.cameraOffset));
-    cam->AddComponentWith<eng::Camera>([](eng::Camera& c) { c.fieldOfView = 50; });
+    cam->AddComponentWith<eng::Camera>([](eng::Camera& c) {
+        c.fieldOfView = 50;
+        c.backgroundColor = kLevelSky;
+    });
+    // The fog thickens toward the nearest edge the standing chunks can have
+    // (one chunk beyond the snake's), so a chunk still being built is never seen.
+    eng::Lighting& air = eng::Lighting::Current();
+    air = eng::Lighting{};
+    const float edge = 15.0f;
+    const eng::Vec3 o = level.cameraOffset;
+    air.fogEnd = std::sqrt(o.y * o.y + (edge - o.z) * (edge - o.z));
+    air.fogStart = air.fogEnd * 0.6f;
     cam->AddComponentWith<FollowObject>([&](FollowObject& f) { f.follow = head; });
 
     if (level.clouds)
@@ -166,7 +223,7 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     canvas->AddComponent<VolumeSettings>();  // applies the stored volumes when the countdown asks
 
     eng::Node* clock = UIChild(g, canvas, "Clock", {0.5f, 1}, {0.5f, 1}, {360, 120}, {0, -90});
-    clock->AddComponent<eng::TextMesh>();
+    clock->AddComponent<eng::TextMesh>()->fontSize = 110;
     clock->AddComponentWith<Timer>([&](Timer& t) {
         t.timeLeft = level.timeLeft;
         t.totalTime = 0;
@@ -176,6 +233,15 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     gameover->AddComponent<eng::UIImage>()->color = {0.05f, 0.07f, 0.12f, 0.72f};
     eng::Node* score = UIChild(g, gameover, "Score", {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 260}, {0, 120});
     auto* scoreText = score->AddComponent<eng::UIText>();
+    scoreText->fontSize = 120;
+    scoreText->alignment = eng::TextAnchor::MiddleCenter;
+    eng::Ref<SceneLauncher> launch = canvas->AddComponent<SceneLauncher>();
+    uikit::Button(g, gameover, "Restart", "Restart", {0.5f, 0.5f}, {420, 130}, {-230, -110}, uikit::kAccent, [launch] {
+        if (SceneLauncher* l = launch.Get()) l->Restart();
+    });
+    uikit::Button(g, gameover, "Menu", "Menu", {0.5f, 0.5f}, {420, 130}, {230, -110}, uikit::kInk, [launch] {
+        if (SceneLauncher* l = launch.Get()) l->Launch(0);
+    });
     gameover->SetActive(false);
     g.CreateNode("Game Manager")->AddComponentWith<GameManager>([&](GameManager& m) {
         m.gameoverScreen = gameover;
@@ -192,7 +258,10 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     auto* coverImage = cover->AddComponent<eng::UIImage>();
     coverImage->color = {0, 0, 0, 1};
     eng::Node* loading = UIChild(g, cover, "Loading", {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 140}, {0, 40});
-    loading->AddComponent<eng::UIText>("Loading")->color = {0.75f, 0.8f, 0.9f, 1};
+    auto* loadingText = loading->AddComponent<eng::UIText>("Loading");
+    loadingText->color = {0.75f, 0.8f, 0.9f, 1};
+    loadingText->fontSize = 80;
+    loadingText->alignment = eng::TextAnchor::MiddleCenter;
     eng::Node* bar = UIChild(g, cover, "Loading Bar", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 24}, {0, -60});
     auto* barImage = bar->AddComponent<eng::UIImage>();
     barImage->color = {0.98f, 0.8f, 0.3f, 1};
@@ -204,19 +273,32 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     // First-time help: one page per tap, shown until read to the end once.
     if (!level.tutorial.empty()) {
         eng::Node* panel = UIChild(g, canvas, "Tutorial", {0, 0}, {1, 1});
-        eng::Node* page = UIChild(g, panel, "Page", {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 600});
+        eng::Node* page = UIChild(g, panel, "Page", {0.5f, 0.5f}, {0.5f, 0.5f}, {960, 520});
         page->AddComponent<eng::UIImage>();
-        eng::Node* caption = UIChild(g, page, "Caption", {0, 0}, {1, 1});
-        caption->AddComponent<eng::UIText>(level.tutorial.front());
+        eng::Node* caption = UIChild(g, page, "Caption", {0, 0}, {1, 1}, {-120, -160}, {0, 30});
+        auto* captionText = caption->AddComponent<eng::UIText>(level.tutorial.front());
+        captionText->fontSize = 64;
+        captionText->alignment = eng::TextAnchor::MiddleCenter;
+        captionText->color = {0.10f, 0.12f, 0.18f, 1};
+        eng::Node* hint = UIChild(g, page, "Hint", {0.5f, 0}, {0.5f, 0}, {900, 80}, {0, 70});
+        auto* hintText = hint->AddComponent<eng::UIText>("Tap to go on");
+        hintText->fontSize = 40;
+        hintText->alignment = eng::TextAnchor::MiddleCenter;
+        hintText->color = {0.35f, 0.38f, 0.45f, 1};
         page->AddComponentWith<TutorialScript>([&](TutorialScript& t) {
-            for (size_t i = 0; i < level.tutorial.size(); ++i)
-                t.images.push_back(eng::Texture::Named("tutorial/" + std::to_string(i + 1)));
+            for (size_t i = 0; i < level.tutorial.size(); ++i) t.images.push_back(TutorialCard(int(i) + 1));
+        });
+        page->AddComponentWith<TutorialCaption>([&](TutorialCaption& c) {
+            c.pages = level.tutorial;
+            c.text = captionText;
         });
     }
 
     eng::Node* host = UIChild(g, canvas, "Countdown", {0, 0}, {1, 1});
     eng::Node* count = UIChild(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400});
-    count->AddComponent<eng::UIText>("3");
+    auto* countText = count->AddComponent<eng::UIText>("3");
+    countText->fontSize = 300;
+    countText->alignment = eng::TextAnchor::MiddleCenter;
     count->AddComponentWith<CountdownText>([&](CountdownText& c) {
         c.countdownHost = host;
         c.fade = coverImage;

@@ -17,6 +17,30 @@ TEST(Options, ParsesTheHeadlessLoopFlags) {
     EXPECT_EQ(r.options.level, 3);
 }
 
+TEST(Options, ParsesTheWindowFlags) {
+    auto r = ParseOptions({"--windowed", "1280x720", "--screenshot", "out/menu.PNG", "--at", "2.5", "--profile"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.windowWidth, 1280);
+    EXPECT_EQ(r.options.windowHeight, 720);
+    EXPECT_FALSE(r.options.fullscreen);
+    EXPECT_EQ(r.options.screenshot, "out/menu.PNG");
+    EXPECT_FLOAT_EQ(r.options.screenshotAt, 2.5f);
+    EXPECT_TRUE(r.options.profile);
+
+    r = ParseOptions({"--fullscreen", "--screenshot", "a.png", "--at", "0", "--frames", "30"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.fullscreen);
+    EXPECT_EQ(r.options.windowWidth, 0);
+    EXPECT_FLOAT_EQ(r.options.screenshotAt, 0.0f);
+    EXPECT_EQ(r.options.frames, 30);
+
+    // The limits themselves are sizes a window may have.
+    r = ParseOptions({"--windowed", "64x8192"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.windowWidth, 64);
+    EXPECT_EQ(r.options.windowHeight, 8192);
+}
+
 TEST(Options, DefaultsAndHelp) {
     auto r = ParseOptions({});
     EXPECT_EQ(r.error, "");
@@ -24,7 +48,18 @@ TEST(Options, DefaultsAndHelp) {
     EXPECT_EQ(r.options.frames, 600);
     EXPECT_FLOAT_EQ(r.options.frameDt, 1.0f / 60.0f);
     EXPECT_FALSE(r.options.seed.has_value());
+    EXPECT_EQ(r.options.windowWidth, 0);
+    EXPECT_EQ(r.options.windowHeight, 0);
+    EXPECT_FALSE(r.options.fullscreen);
+    EXPECT_EQ(r.options.screenshot, "");
+    EXPECT_FLOAT_EQ(r.options.screenshotAt, 8.0f);
+    EXPECT_FALSE(r.options.profile);
     EXPECT_TRUE(ParseOptions({"--help"}).options.help);
+
+    const std::string help = tarrowin::app::HelpText();
+    EXPECT_NE(help.find("needs a display"), std::string::npos);
+    for (const char* option : {"--windowed WxH", "--fullscreen", "--screenshot FILE", "--at SECONDS", "--profile"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 TEST(Options, BadInputIsRefusedWithAReason) {
@@ -32,9 +67,20 @@ TEST(Options, BadInputIsRefusedWithAReason) {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "10x"}, {"--frame-dt", "0"}, {"--frame-dt", "nan"},
         {"--frame-dt", "2"}, {"--seed", "-4"}, {"--level", "9"}, {"--level", "0"}, {"--data-dir", ""},
         {"--fly"},
+        {"--windowed"}, {"--windowed", "1280"}, {"--windowed", "1280x"}, {"--windowed", "x720"},
+        {"--windowed", "63x720"}, {"--windowed", "1280x8193"}, {"--windowed", "-1280x720"},
+        {"--windowed", "1280x720x2"}, {"--windowed", "1280 x 720"},
+        {"--screenshot"}, {"--screenshot", ""}, {"--screenshot", "shot.jpg"}, {"--screenshot", ".png"},
+        {"--screenshot", "a.png", "--at", "-1"}, {"--screenshot", "a.png", "--at", "soon"},
+        {"--screenshot", "a.png", "--at", "inf"}, {"--screenshot", "a.png", "--at"},
+        {"--at", "3"},
+        {"--windowed", "800x600", "--fullscreen"},
+        {"--headless", "--screenshot", "a.png"},
     };
     for (const auto& args : bad) {
         auto r = ParseOptions(args);
-        EXPECT_NE(r.error, "") << args[0] << (args.size() > 1 ? " " + args[1] : "");
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        EXPECT_NE(r.error, "") << line;
     }
 }

@@ -15,21 +15,40 @@ using tarrowin::SoundBank;
 namespace {
 
 struct Levels {
-    float peak = 0, rms = 0;
+    float peak = 0, rms = 0, mean = 0;
 };
 
 Levels Measure(const eng::AudioClip& clip) {
     Levels l;
-    double sum = 0;
+    double sum = 0, squares = 0;
     const size_t n = clip.FrameCount();
     for (size_t f = 0; f < n; ++f)
         for (int c = 0; c < clip.Channels(); ++c) {
             float v = clip.SampleAt(f, c);
             l.peak = std::max(l.peak, std::fabs(v));
-            sum += static_cast<double>(v) * v;
+            sum += v;
+            squares += static_cast<double>(v) * v;
         }
-    l.rms = static_cast<float>(std::sqrt(sum / static_cast<double>(n * static_cast<size_t>(clip.Channels()))));
+    const double count = static_cast<double>(n * static_cast<size_t>(clip.Channels()));
+    l.rms = static_cast<float>(std::sqrt(squares / count));
+    l.mean = static_cast<float>(sum / count);
     return l;
+}
+
+// Seconds from the start to the first sample above a tenth of the peak.
+double OnsetSeconds(const eng::AudioClip& clip, float peak) {
+    for (size_t f = 0; f < clip.FrameCount(); ++f)
+        if (std::fabs(clip.SampleAt(f, 0)) > 0.1f * peak) return static_cast<double>(f) / clip.SampleRate();
+    return clip.Length();
+}
+
+// The loudest sample of the last `seconds` of the clip.
+float TailPeak(const eng::AudioClip& clip, double seconds) {
+    const size_t n = clip.FrameCount();
+    const size_t window = std::min(n, static_cast<size_t>(seconds * clip.SampleRate()));
+    float peak = 0;
+    for (size_t f = n - window; f < n; ++f) peak = std::max(peak, std::fabs(clip.SampleAt(f, 0)));
+    return peak;
 }
 
 std::vector<eng::AudioClipPtr> AllMusic(const SoundBank& bank) {
@@ -61,9 +80,16 @@ TEST(SoundBank, EveryEffectIsPresentAudibleBelowFullScaleAndOfItsLength) {
         Levels l = Measure(*c.clip);
         EXPECT_GT(l.rms, 0.02f);
         EXPECT_LT(l.peak, 0.9f);
+        // A DC offset wastes headroom and thumps when the sound starts and stops.
+        EXPECT_LT(std::fabs(l.mean), 0.005f);
         // Notes start from silence and release to it, so neither end clicks.
         EXPECT_LT(std::fabs(c.clip->SampleAt(0, 0)), 0.01f);
         EXPECT_LT(std::fabs(c.clip->SampleAt(c.clip->FrameCount() - 1, 0)), 0.01f);
+        // An effect answers a tap or a hit: no dead lead-in before it sounds,
+        // and the whole last 5 ms already faded (a cut-off clicks even when
+        // the very last sample happens to be near zero).
+        EXPECT_LT(OnsetSeconds(*c.clip, l.peak), 0.005);
+        EXPECT_LT(TailPeak(*c.clip, 0.005), 0.01f);
     }
 }
 
@@ -81,6 +107,7 @@ TEST(SoundBank, MusicTracksAreLongCompactAudibleLoopsWithASmoothSeam) {
         Levels l = Measure(clip);
         EXPECT_GT(l.rms, 0.05f);
         EXPECT_LT(l.peak, 0.9f);
+        EXPECT_LT(std::fabs(l.mean), 0.005f) << "no DC offset";
 
         // Played as a loop the last sample is followed by the first; that
         // step must be no bigger than an average step of the waveform. Notes
@@ -136,6 +163,32 @@ TEST(SoundBank, BuildingTwiceGivesTheSameSamples) {
         EXPECT_EQ(a[i]->Int16Samples(), shared[i]->Int16Samples());
     }
     EXPECT_EQ(&SoundBank::Get(), &SoundBank::Get());
+}
+
+TEST(SoundBank, LevelTracksAreRenderedOnlyWhenFirstSampledAndSoundTheSameAsRenderedAtOnce) {
+    SoundBank bank = SoundBank::Build();
+    for (const eng::AudioClipPtr& clip : {bank.buttonClick, bank.pickup, bank.achievementChime, bank.menuMusic})
+        EXPECT_TRUE(clip->SamplesReady()) << clip->Name();
+    for (const eng::AudioClipPtr& track : bank.levelMusic) {
+        SCOPED_TRACE(track->Name());
+        EXPECT_FALSE(track->SamplesReady());
+        EXPECT_GE(track->Length(), SoundBank::kMinLoopSeconds);
+        EXPECT_FALSE(track->SamplesReady()) << "its length is known without rendering it";
+    }
+
+    const int index = 4;
+    eng::AudioClipPtr now = SoundBank::LevelTrack(index, SoundBank::Synthesis::Immediate);
+    const eng::AudioClip& late = *bank.levelMusic[index];
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->SamplesReady());
+    EXPECT_EQ(late.Name(), now->Name());
+    EXPECT_EQ(late.FrameCount(), now->FrameCount());
+    EXPECT_EQ(late.Int16Samples(), now->Int16Samples());
+    EXPECT_TRUE(late.SamplesReady());
+    EXPECT_FALSE(bank.levelMusic[index + 1]->SamplesReady()) << "only the sampled track is rendered";
+
+    EXPECT_EQ(SoundBank::LevelTrack(-1, SoundBank::Synthesis::Immediate), nullptr);
+    EXPECT_EQ(SoundBank::LevelTrack(SoundBank::kLevelTracks, SoundBank::Synthesis::Deferred), nullptr);
 }
 
 TEST(SoundBank, FillControllerHandsOverEveryClipBeforeTheControllerWakes) {

@@ -1,0 +1,209 @@
+#include "app/WindowRun.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "engine/audio/openal/OpenALAudioBackend.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputState.h"
+#include "engine/loop/Runtime.h"
+#include "engine/platform/DeviceInput.h"
+#include "engine/platform/MainLoop.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Screen.h"
+#include "engine/render/UIEvents.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/scenes/PauseOverlay.h"
+#include "game/scenes/Scenes.h"
+#include "game/snake/Autopilot.h"
+
+namespace tarrowin::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Any key, button or new touch ends the pause.
+bool WantsResume(const eng::InputState& in) {
+    if (in.GetMouseButtonDown()) return true;
+    for (int i = 0; i < in.TouchCount(); ++i)
+        if (in.GetTouch(i).phase == eng::TouchPhase::Began) return true;
+    for (int k = 1; k < int(eng::Key::Count); ++k)
+        if (in.GetKeyDown(eng::Key(k)) && eng::Key(k) != eng::Key::F11) return true;
+    return false;
+}
+
+// The first joystick GLFW knows as a gamepad, read into `state`.
+bool FirstGamepad(GLFWgamepadstate& state) {
+    for (int jid = GLFW_JOYSTICK_1; jid <= GLFW_JOYSTICK_LAST; ++jid)
+        if (glfwJoystickIsGamepad(jid) && glfwGetGamepadState(jid, &state)) return true;
+    return false;
+}
+
+}  // namespace
+
+int RunWindowed(const Options& o, Clock::time_point started) {
+    eng::platform::WindowSettings ws;
+    if (o.windowWidth > 0) ws.width = o.windowWidth, ws.height = o.windowHeight;
+    ws.fullscreen = o.fullscreen;
+    const bool capturing = !o.screenshot.empty();
+    // A picture or a measurement, not a show: go as fast as the machine can.
+    if (capturing || o.profile) ws.swapInterval = 0;
+    std::string error;
+    std::unique_ptr<eng::platform::Window> window = eng::platform::Window::Open(ws, error);
+    if (!window) {
+        std::fprintf(stderr, "tarrowin: cannot open a window: %s. Use --headless to run without one.\n",
+                     error.c_str());
+        return 1;
+    }
+    eng::gl::GLRenderer renderer;
+    if (!renderer.Init()) return 1;
+    eng::Screen::SetSize(window->FramebufferSize());
+
+    eng::Runtime rt({}, capturing ? nullptr : eng::MakeOpenALBackend());
+    eng::KeyValueStore store(eng::DataFolder::File("prefs.json"));
+    eng::KeyValueStore* previousStore = eng::KeyValueStore::SetCurrent(&store);
+    RegisterScenes(rt.Scene());
+    int start = o.level > 0 ? o.level : 0;
+    if (!rt.Scene().SceneAt(start)) {
+        eng::Log::Error("There is no level ", o.level, "; starting the menu instead.");
+        start = 0;
+    }
+    if (start > 0) rt.Scene().LoadSceneNow(0);  // the managers that outlive scenes come with the menu
+    rt.Scene().LoadSceneNow(start);
+
+    eng::platform::DeviceInput devices(rt.Input());
+    GLFWgamepadstate pad{};
+    Autopilot pilot;
+    if (o.autopilot) rt.Input().Attach(pilot);
+    bool paused = false;
+    auto setPaused = [&](bool on) {
+        if (on == paused) return;
+        paused = on;
+        rt.Audio().SetPaused(on);
+        if (PauseOverlay* overlay = PauseOverlay::Instance.Get()) overlay->Show(on);
+    };
+    PauseOverlay::Ensure(rt.Scene())->onPauseButton = [&] { setPaused(true); };
+
+    window->onKey = [&](int key, int action) {
+        if (key == GLFW_KEY_F11 && action == GLFW_PRESS) window->ToggleFullscreen();
+        devices.OnKey(key, action);
+    };
+    window->onMouseButton = [&](int button, int action) { devices.OnMouseButton(button, action); };
+    window->onCursor = [&](double x, double y) {
+        devices.OnCursor(x, y, window->PixelScale(), window->FramebufferSize().y);
+    };
+    // Only a window that was given the focus can lose it (an X server may
+    // report "unfocused" before it first gives the focus).
+    bool hadFocus = false;
+    window->onFocus = [&](bool focused) {
+        devices.OnFocus(focused);
+        if (focused) hadFocus = true;
+        else if (hadFocus && !capturing && RunInProgress()) setPaused(true);
+    };
+    window->onResize = [&](eng::Vec2 fb) { eng::Screen::SetSize(fb); };
+
+    // UI taps and keys are read right after the frame's input is in.
+    rt.onFrameStart = [&] {
+        eng::InputState& in = rt.Input();
+        eng::ui::DispatchPointer(in, eng::Screen::Size());
+        if (in.GetKeyDown(eng::Key::Enter)) eng::ui::SubmitSelected();
+        if (in.GetKeyDown(eng::Key::Escape)) {
+            if (RunInProgress()) setPaused(true);
+            else if (rt.Scene().ActiveSceneIndex() == 0) window->RequestClose();
+        }
+    };
+
+    const double frameDt = o.frameDt;
+    const long captureFrame = capturing ? long(o.screenshotAt / frameDt + 0.5) : -1;
+    long frame = 0;
+    bool drawThisFrame = true;
+    int exitCode = 0;
+    std::vector<double> cpuMs, renderMs, drawCalls, triangles;
+    for (auto* v : {&cpuMs, &renderMs, &drawCalls, &triangles}) v->reserve(4096);
+    double renderSpent = 0;
+    double firstFrameMs = -1;
+    double last = window->Time();
+    const double opened = last;
+    rt.onDraw = [&] {
+        if (!drawThisFrame) return;
+        const Clock::time_point r0 = Clock::now();
+        renderer.Render(eng::Screen::Size());
+        renderSpent = Millis(Clock::now() - r0);
+    };
+
+    eng::platform::RunMainLoop([&]() -> bool {
+        window->PollEvents();
+        if (window->ShouldClose()) return false;
+        const double now = window->Time();
+        float dt = capturing ? float(frameDt) : float(std::min(now - last, 0.25));
+        last = now;
+        devices.PollGamepad(FirstGamepad(pad) ? &pad : nullptr);
+        // A picture at a given time only needs that one frame drawn.
+        drawThisFrame = !capturing || frame >= captureFrame;
+        const Clock::time_point t0 = Clock::now();
+        if (paused) {
+            rt.Input().BeginFrame(dt);
+            eng::ui::DispatchPointer(rt.Input(), eng::Screen::Size());
+            if (WantsResume(rt.Input())) setPaused(false);
+            renderer.Render(eng::Screen::Size());
+        } else {
+            rt.Tick(dt);
+        }
+        const double spent = Millis(Clock::now() - t0);
+        if (drawThisFrame && !paused) {
+            cpuMs.push_back(spent);
+            renderMs.push_back(renderSpent);
+            drawCalls.push_back(renderer.Stats().drawCalls);
+            triangles.push_back(renderer.Stats().triangles);
+        }
+        if (capturing && frame == captureFrame) {
+            if (!renderer.Capture(o.screenshot)) exitCode = 1;
+            else if (!o.quiet) std::printf("Saved the frame at %.2f s to %s\n", o.screenshotAt, o.screenshot.c_str());
+            return false;
+        }
+        if (drawThisFrame) window->SwapBuffers();
+        if (firstFrameMs < 0) firstFrameMs = Millis(Clock::now() - started);
+        ++frame;
+        return !(o.framesGiven && frame >= o.frames);
+    });
+
+    if (o.profile) {
+        const double wall = window->Time() - opened;
+        std::printf("%ld frames of %.0f x %.0f pixels in %.2f s: %.1f frames per second\n", frame,
+                    double(eng::Screen::Width()), double(eng::Screen::Height()), wall, wall > 0 ? double(frame) / wall : 0.0);
+        auto last600 = [](const std::vector<double>& v) {
+            return std::vector<double>(v.end() - std::min<ptrdiff_t>(ptrdiff_t(v.size()), 600), v.end());
+        };
+        const std::vector<double> cpu = last600(cpuMs), render = last600(renderMs);
+        std::vector<double> update(cpu.size());
+        for (size_t i = 0; i < cpu.size(); ++i) update[i] = cpu[i] - render[i];
+        std::printf("first frame drawn %.1f ms after start\n", firstFrameMs);
+        std::printf("over the last %zu frames, CPU per frame: update + render submission median %.2f ms, p99 %.2f ms; "
+                    "update alone median %.2f, p99 %.2f; render submission alone median %.2f, p99 %.2f\n",
+                    cpu.size(), Percentile(cpu, 0.5), Percentile(cpu, 0.99), Percentile(update, 0.5),
+                    Percentile(update, 0.99), Percentile(render, 0.5), Percentile(render, 0.99));
+        std::printf("draw calls per frame median %.0f, max %.0f; triangles median %.0f\n", Percentile(drawCalls, 0.5),
+                    Percentile(drawCalls, 1.0), Percentile(triangles, 0.5));
+    }
+    if (o.autopilot) rt.Input().Detach(pilot);
+    store.Flush();
+    eng::KeyValueStore::SetCurrent(previousStore);
+    return exitCode;
+}
+
+}  // namespace tarrowin::app

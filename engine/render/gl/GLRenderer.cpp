@@ -1,0 +1,419 @@
+#include "engine/render/gl/GLRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/gl/ScreenCapture.h"
+#include "engine/render/gl/GLUtil.h"
+#include "engine/render/gl/Shaders.h"
+#include "engine/scene/Node.h"
+
+namespace eng::gl {
+namespace {
+
+// GPU copies unused for this many frames are freed.
+constexpr uint64_t kForgetAfterFrames = 600;
+
+struct MeshVertex {
+    float position[3];
+    float normal[3];
+    uint8_t color[4];
+};
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+}  // namespace
+
+bool GLRenderer::Frustum::Sees(const Vec3& c, float radius) const {
+    for (const Vec4& p : planes)
+        if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -radius) return false;
+    return true;
+}
+
+GLRenderer::GLRenderer() = default;
+
+GLRenderer::~GLRenderer() {
+    if (!ready_) return;
+    for (auto& [mesh, gpu] : meshes_) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vbo);
+        glDeleteBuffers(1, &gpu.ibo);
+    }
+    for (auto& [texture, gpu] : textures_) glDeleteTextures(1, &gpu.id);
+    GLuint buffers[] = {instanceBuffer_, streamVbo_, uiVbo_, uiIbo_};
+    glDeleteBuffers(4, buffers);
+    GLuint arrays[] = {streamVao_, uiVao_};
+    glDeleteVertexArrays(2, arrays);
+    glDeleteTextures(1, &whiteTexture_);
+}
+
+bool GLRenderer::Init() {
+    using namespace shaders;
+    const bool built =
+        world_.Build("world", kWorldVertex, kWorldFragment,
+                     {{"a_position", kPosition}, {"a_normal", kNormal}, {"a_color", kColor}, {"a_model0", kModel0},
+                      {"a_model1", kModel0 + 1}, {"a_model2", kModel0 + 2}, {"a_model3", kModel0 + 3}}) &&
+        unlit_.Build("unlit", kUnlitVertex, kUnlitFragment, {{"a_position", kPosition}, {"a_color", kColor}}) &&
+        text3d_.Build("text3d", kText3DVertex, kText3DFragment,
+                      {{"a_position", kPosition}, {"a_color", kColor}, {"a_uv", kUv}}) &&
+        ui_.Build("ui", kUIVertex, kUIFragment, {{"a_position", kPosition}, {"a_color", kColor}, {"a_uv", kUv}}) &&
+        preview_.Build("preview", kUIVertex, kPreviewFragment,
+                       {{"a_position", kPosition}, {"a_color", kColor}, {"a_uv", kUv}});
+    if (!built) {
+        Log::Error("The renderer cannot start: a shader program failed (see above).");
+        return false;
+    }
+    glGenBuffers(1, &instanceBuffer_);
+    glGenVertexArrays(1, &streamVao_);
+    glGenBuffers(1, &streamVbo_);
+    glBindVertexArray(streamVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kColor);
+    glEnableVertexAttribArray(kUv);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<const void*>(offsetof(ColorVertex, position)));
+    glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<const void*>(offsetof(ColorVertex, color)));
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<const void*>(offsetof(ColorVertex, uv)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    InitUI();
+    instances_.reserve(4096);
+    transparent_.reserve(1024);
+    stream_.reserve(4096);
+    ready_ = true;
+    return true;
+}
+
+GLRenderer::GpuMesh* GLRenderer::Upload(const Mesh& mesh) {
+    GpuMesh& gpu = meshes_[&mesh];
+    gpu.lastUsed = frame_;
+    if (gpu.vao && gpu.contentId == mesh.contentId.Value() && gpu.version == mesh.version) return &gpu;
+    if (!mesh.IsValid()) {
+        if (gpu.contentId != mesh.contentId.Value())
+            Log::Warning("The mesh '", mesh.name, "' is not drawn: its arrays do not agree.");
+        gpu.contentId = mesh.contentId.Value();
+        gpu.version = mesh.version;
+        gpu.indexCount = 0;
+        return &gpu;
+    }
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ibo);
+    }
+    std::vector<MeshVertex> vertices(mesh.VertexCount());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        MeshVertex& v = vertices[i];
+        const Vec3& p = mesh.positions[i];
+        const Vec3 n = mesh.normals.empty() ? Vec3(0, 1, 0) : mesh.normals[i];
+        const Color c = mesh.colors.empty() ? Color(1, 1, 1, 1) : mesh.colors[i];
+        v.position[0] = p.x, v.position[1] = p.y, v.position[2] = p.z;
+        v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
+        v.color[0] = ToByte(c.x), v.color[1] = ToByte(c.y), v.color[2] = ToByte(c.z), v.color[3] = ToByte(c.w);
+    }
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(MeshVertex)), vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    using namespace shaders;
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kNormal);
+    glEnableVertexAttribArray(kColor);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (unsigned column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(kModel0 + column);
+        glVertexAttribDivisor(kModel0 + column, 1);
+    }
+    glBindVertexArray(0);
+    gpu.indexCount = GLsizei(mesh.indices.size());
+    gpu.contentId = mesh.contentId.Value();
+    gpu.version = mesh.version;
+    gpu.center = mesh.bounds.Center();
+    gpu.radius = glm::length(mesh.bounds.Size()) * 0.5f;
+    if (gpu.radius <= 0) {  // bounds never computed: measure the points
+        Vec3 lo = mesh.positions.empty() ? Vec3(0) : mesh.positions[0], hi = lo;
+        for (const Vec3& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+        gpu.center = (lo + hi) * 0.5f;
+        gpu.radius = glm::length(hi - lo) * 0.5f;
+    }
+    return &gpu;
+}
+
+GLuint GLRenderer::TextureFor(const Texture* texture) {
+    if (!texture || !texture->HasPixels() || !texture->IsValid()) return whiteTexture_;
+    GpuTexture& gpu = textures_[texture];
+    gpu.lastUsed = frame_;
+    if (gpu.id && gpu.contentId == texture->contentId.Value() && gpu.version == texture->version) return gpu.id;
+    if (!gpu.id) glGenTextures(1, &gpu.id);
+    glBindTexture(GL_TEXTURE_2D, gpu.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gpu.contentId = texture->contentId.Value();
+    gpu.version = texture->version;
+    return gpu.id;
+}
+
+void GLRenderer::SetAirUniforms(const GLProgram& p, const Vec3& cameraPosition, const Color& sky) {
+    const Lighting& l = Lighting::Current();
+    const float len = glm::length(l.sunDirection);
+    SetVec3(p.Uniform("u_sunDir"), len > 0 ? l.sunDirection / len : Vec3(0, -1, 0));
+    SetVec3(p.Uniform("u_sunColor"), Vec3(l.sunColor));
+    SetVec3(p.Uniform("u_sky"), Vec3(l.skyAmbient));
+    SetVec3(p.Uniform("u_ground"), Vec3(l.groundAmbient));
+    SetVec3(p.Uniform("u_camPos"), cameraPosition);
+    SetVec3(p.Uniform("u_fogColor"), Vec3(l.fogColor.w > 0 ? l.fogColor : sky));
+    glUniform2f(p.Uniform("u_fog"), l.fogStart, l.fogEnd);
+}
+
+void GLRenderer::DrawInstances(GpuMesh& mesh, const Material& material, uint32_t first, uint32_t count) {
+    if (!count || !mesh.indexCount) return;
+    using namespace shaders;
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (unsigned column = 0; column < 4; ++column)
+        glVertexAttribPointer(kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<const void*>(first * sizeof(Mat4) + column * sizeof(Vec4)));
+    SetColor(world_.Uniform("u_tint"), material.color);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+    stats_.drawCalls++;
+    stats_.instances += int(count);
+    stats_.triangles += int(count) * mesh.indexCount / 3;
+}
+
+void GLRenderer::Render(Vec2 framebuffer) {
+    stats_.Clear();
+    ++frame_;
+    lastFramebuffer_ = framebuffer;
+    if (!ready_) return;
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, GLsizei(framebuffer.x), GLsizei(framebuffer.y));
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // Cameras in ascending depth; equal depths keep the order they were made.
+    cameras_.clear();
+    const auto& list = RenderRegistry::Get().Cameras();
+    for (size_t i = 0; i < list.Size(); ++i)
+        if (list.At(i)->IsActiveAndEnabled()) cameras_.push_back(list.At(i));
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (const Camera* camera : cameras_) DrawCamera(*camera, framebuffer);
+
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, GLsizei(framebuffer.x), GLsizei(framebuffer.y));
+    DrawUI(framebuffer);
+    if (frame_ % 120 == 0) CollectGarbage();
+}
+
+void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
+    const Rect px = camera.PixelRect(framebuffer);
+    const GLint x = GLint(std::floor(px.x)), y = GLint(std::floor(px.y));
+    const GLsizei w = GLsizei(std::ceil(px.x + px.width)) - x, h = GLsizei(std::ceil(px.y + px.height)) - y;
+    if (w <= 0 || h <= 0) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glViewport(x, y, w, h);
+    const Color sky = camera.backgroundColor;
+    glClearColor(sky.x, sky.y, sky.z, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const Mat4 viewProj = camera.ProjectionMatrix(float(w) / float(h)) * camera.ViewMatrix();
+    const Vec3 eye = camera.GetNode()->Position();
+    Frustum frustum;
+    {
+        const Mat4 t = glm::transpose(viewProj);
+        const Vec4 r0 = t[0], r1 = t[1], r2 = t[2], r3 = t[3];
+        const Vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+        for (int i = 0; i < 6; ++i) frustum.planes[i] = planes[i] / glm::length(Vec3(planes[i]));
+    }
+    const Vec3 forward = camera.GetNode()->Forward();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the world is left-handed: front faces run clockwise
+    glDisable(GL_BLEND);
+
+    // Every visible copy's matrix goes into one buffer; the opaque ones are
+    // drawn batch by batch, the transparent ones are remembered for sorting.
+    instances_.clear();
+    transparent_.clear();
+    std::vector<Run>& runs = runs_;
+    runs.clear();
+    const std::vector<MeshBatch>& batches = RenderRegistry::Get().Batches();
+    for (size_t b = 0; b < batches.size(); ++b) {
+        const MeshBatch& batch = batches[b];
+        if (batch.renderers.empty() || !batch.mesh || !batch.material) continue;
+        GpuMesh* gpu = Upload(*batch.mesh);
+        if (!gpu->indexCount) continue;
+        const bool transparent = batch.material->IsTransparent();
+        const uint32_t first = uint32_t(instances_.size());
+        for (const MeshRenderer* r : batch.renderers) {
+            if (!r->IsVisible()) continue;
+            const Mat4& m = r->GetNode()->LocalToWorld();
+            const Vec3 center = Vec3(m * Vec4(gpu->center, 1));
+            const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+            if (!frustum.Sees(center, gpu->radius * scale)) {
+                stats_.culled++;
+                continue;
+            }
+            if (transparent)
+                transparent_.push_back({glm::dot(center - eye, forward), int32_t(b), uint32_t(instances_.size())});
+            instances_.push_back(m);
+        }
+        if (!transparent && instances_.size() > first)
+            runs.push_back({int32_t(b), first, uint32_t(instances_.size()) - first, gpu});
+    }
+    // Transparent copies far to near, their matrices laid out in that order
+    // after the opaque ones so runs of one batch stay one draw.
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
+    const uint32_t sortedStart = uint32_t(instances_.size());
+    instances_.resize(instances_.size() + transparent_.size());
+    for (size_t i = 0; i < transparent_.size(); ++i) instances_[sortedStart + i] = instances_[transparent_[i].instance];
+
+    Grow(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.size() * sizeof(Mat4));
+    if (!instances_.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances_.size() * sizeof(Mat4)), instances_.data());
+
+    glUseProgram(world_.Id());
+    glUniformMatrix4fv(world_.Uniform("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    SetAirUniforms(world_, eye, sky);
+    for (const Run& run : runs) DrawInstances(*run.mesh, *batches[size_t(run.batch)].material, run.first, run.count);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (size_t i = 0; i < transparent_.size();) {
+        const int32_t b = transparent_[i].batch;
+        size_t j = i + 1;
+        while (j < transparent_.size() && transparent_[j].batch == b) ++j;
+        const MeshBatch& batch = batches[size_t(b)];
+        DrawInstances(*Upload(*batch.mesh), *batch.material, sortedStart + uint32_t(i), uint32_t(j - i));
+        i = j;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    DrawTrails(eye, viewProj, sky);
+    DrawTextMeshes(viewProj, eye, sky, camera.GetNode()->Right(), camera.GetNode()->Up());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void GLRenderer::DrawColorVertices(GLenum mode, size_t first, size_t count) {
+    if (!count) return;
+    glDrawArrays(mode, GLint(first), GLsizei(count));
+    stats_.drawCalls++;
+    stats_.triangles += mode == GL_TRIANGLES ? int(count / 3) : int(count) - 2;
+}
+
+void GLRenderer::DrawTrails(const Vec3& eye, const Mat4& viewProj, const Color& sky) {
+    // A camera-facing ribbon through the points, newest widest, as triangles
+    // so every trail goes into the one stream buffer.
+    stream_.clear();
+    const auto& trails = RenderRegistry::Get().Trails();
+    for (size_t t = 0; t < trails.Size(); ++t) {
+        const TrailRenderer& trail = *trails.At(t);
+        const int n = trail.PositionCount();
+        if (!trail.IsActiveAndEnabled() || n < 2) continue;
+        const Color tint = trail.material ? trail.material->color : Color(1, 1, 1, 1);
+        Vec3 prevLeft{0}, prevRight{0};
+        Color prevColor{0};
+        for (int i = 0; i < n; ++i) {
+            const Vec3 p = trail.GetPosition(i);
+            const Vec3 next = trail.GetPosition(std::min(i + 1, n - 1));
+            const Vec3 prev = trail.GetPosition(std::max(i - 1, 0));
+            Vec3 along = next - prev;
+            if (glm::dot(along, along) < 1e-12f) along = Vec3(0, 0, 1);
+            Vec3 side = glm::cross(along, eye - p);
+            const float len = glm::length(side);
+            side = len > 1e-6f ? side / len : Vec3(1, 0, 0);
+            const float f = float(i) / float(n - 1);  // 0 oldest .. 1 newest
+            const float width = math::LerpUnclamped(trail.endWidth, trail.startWidth, f);
+            const Color c = math::Lerp(trail.endColor, trail.startColor, f) * tint;
+            const Vec3 left = p - side * (width * 0.5f), right = p + side * (width * 0.5f);
+            if (i > 0) {
+                stream_.push_back({prevLeft, prevColor, {0, 0}});
+                stream_.push_back({prevRight, prevColor, {0, 0}});
+                stream_.push_back({right, c, {0, 0}});
+                stream_.push_back({prevLeft, prevColor, {0, 0}});
+                stream_.push_back({right, c, {0, 0}});
+                stream_.push_back({left, c, {0, 0}});
+            }
+            prevLeft = left, prevRight = right, prevColor = c;
+        }
+    }
+    if (stream_.empty()) return;
+    glBindVertexArray(streamVao_);
+    Grow(GL_ARRAY_BUFFER, streamVbo_, streamCapacity_, stream_.size() * sizeof(ColorVertex));
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(stream_.size() * sizeof(ColorVertex)), stream_.data());
+    glUseProgram(unlit_.Id());
+    glUniformMatrix4fv(unlit_.Uniform("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    SetColor(unlit_.Uniform("u_tint"), Color(1, 1, 1, 1));
+    SetAirUniforms(unlit_, eye, sky);
+    DrawColorVertices(GL_TRIANGLES, 0, stream_.size());
+    glBindVertexArray(0);
+}
+
+bool GLRenderer::Capture(const std::filesystem::path& file) const {
+    return CaptureFramebuffer(file, int(lastFramebuffer_.x), int(lastFramebuffer_.y));
+}
+
+void GLRenderer::CollectGarbage() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (frame_ - it->second.lastUsed > kForgetAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastUsed > kForgetAfterFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace eng::gl

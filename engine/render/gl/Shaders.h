@@ -1,0 +1,189 @@
+#pragma once
+// The GLSL ES 3.00 sources of every program the backend draws with. Only
+// what WebGL2 also has: no geometry stages, no extensions.
+
+namespace eng::gl::shaders {
+
+// Attribute locations shared by the programs.
+enum Location : unsigned {
+    kPosition = 0,
+    kNormal = 1,
+    kColor = 2,
+    kUv = 3,
+    kModel0 = 4,  // four columns of the instance's model matrix: 4..7
+};
+
+// Lit, vertex-coloured, flat-shaded world meshes drawn instanced.
+inline constexpr const char* kWorldVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 4) in vec4 a_model0;
+layout(location = 5) in vec4 a_model1;
+layout(location = 6) in vec4 a_model2;
+layout(location = 7) in vec4 a_model3;
+uniform mat4 u_viewProj;
+out vec3 v_normal;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = mat3(model) * a_normal;
+    v_color = a_color;
+    gl_Position = u_viewProj * world;
+}
+)";
+
+// Shared lighting and fog, pasted into the fragment programs below.
+#define TW_SHADER_AIR                                                              \
+    "uniform vec3 u_sunDir;\n"                                                     \
+    "uniform vec3 u_sunColor;\n"                                                   \
+    "uniform vec3 u_sky;\n"                                                        \
+    "uniform vec3 u_ground;\n"                                                     \
+    "uniform vec3 u_camPos;\n"                                                     \
+    "uniform vec3 u_fogColor;\n"                                                   \
+    "uniform vec2 u_fog;\n"                                                        \
+    "vec3 Fog(vec3 c, vec3 world) {\n"                                             \
+    "    if (u_fog.y <= u_fog.x) return c;\n"                                      \
+    "    float f = smoothstep(u_fog.x, u_fog.y, length(world - u_camPos));\n"     \
+    "    return mix(c, u_fogColor, f);\n"                                          \
+    "}\n"
+
+inline constexpr const char* kWorldFragment = "#version 300 es\n"
+                                              "precision highp float;\n"
+                                              "in vec3 v_normal;\n"
+                                              "in vec4 v_color;\n"
+                                              "in vec3 v_world;\n"
+                                              "uniform vec4 u_tint;\n"
+                                              "out vec4 o_color;\n" TW_SHADER_AIR
+                                              R"(void main() {
+    vec3 n = normalize(v_normal);
+    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+    float sun = max(dot(n, -u_sunDir), 0.0);
+    vec4 base = v_color * u_tint;
+    vec3 c = base.rgb * (ambient + u_sunColor * sun);
+    o_color = vec4(Fog(c, v_world), base.a);
+}
+)";
+
+// Unlit coloured geometry in the world (trails), with fog.
+inline constexpr const char* kUnlitVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProj;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    v_world = a_position;
+    v_color = a_color;
+    gl_Position = u_viewProj * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* kUnlitFragment = "#version 300 es\n"
+                                              "precision highp float;\n"
+                                              "in vec4 v_color;\n"
+                                              "in vec3 v_world;\n"
+                                              "uniform vec4 u_tint;\n"
+                                              "out vec4 o_color;\n" TW_SHADER_AIR
+                                              R"(void main() {
+    vec4 c = v_color * u_tint;
+    o_color = vec4(Fog(c.rgb, v_world), c.w);
+}
+)";
+
+// Text in the world: glyphs from the signed-distance atlas.
+inline constexpr const char* kText3DVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform mat4 u_viewProj;
+out vec4 v_color;
+out vec2 v_uv;
+out vec3 v_world;
+void main() {
+    v_world = a_position;
+    v_color = a_color;
+    v_uv = a_uv;
+    gl_Position = u_viewProj * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* kText3DFragment = "#version 300 es\n"
+                                               "precision highp float;\n"
+                                               "in vec4 v_color;\n"
+                                               "in vec2 v_uv;\n"
+                                               "in vec3 v_world;\n"
+                                               "uniform sampler2D u_tex;\n"
+                                               "uniform float u_edge;\n"
+                                               "out vec4 o_color;\n" TW_SHADER_AIR
+                                               R"(void main() {
+    float d = texture(u_tex, v_uv).a;
+    float w = max(fwidth(d), 1e-4) * 0.75;
+    float a = smoothstep(u_edge - w, u_edge + w, d);
+    if (a <= 0.0) discard;
+    o_color = vec4(Fog(v_color.rgb, v_world), v_color.a * a);
+}
+)";
+
+// The screen's UI: solid blocks, sprites and signed-distance text, one
+// program switched by u_kind (0 solid, 1 sprite, 2 text).
+inline constexpr const char* kUIVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+uniform vec2 u_screen;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+    v_color = a_color;
+    v_uv = a_uv;
+    gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUIFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+in vec2 v_uv;
+uniform sampler2D u_tex;
+uniform int u_kind;
+uniform float u_edge;
+out vec4 o_color;
+void main() {
+    if (u_kind == 0) {
+        o_color = v_color;
+    } else if (u_kind == 1) {
+        o_color = texture(u_tex, v_uv) * v_color;
+    } else {
+        float d = texture(u_tex, v_uv).a;
+        float w = max(fwidth(d), 1e-4) * 0.75;
+        o_color = vec4(v_color.rgb, v_color.a * smoothstep(u_edge - w, u_edge + w, d));
+    }
+}
+)";
+
+// A UI picture with a material: the level preview, which blends the
+// current picture into the next one and can fade it to grey.
+inline constexpr const char* kPreviewFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+in vec2 v_uv;
+uniform sampler2D u_current;
+uniform sampler2D u_next;
+uniform float u_transition;
+uniform float u_gray;
+out vec4 o_color;
+void main() {
+    vec4 c = mix(texture(u_current, v_uv), texture(u_next, v_uv), clamp(u_transition, 0.0, 1.0));
+    float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    c.rgb = mix(c.rgb, vec3(g), clamp(u_gray, 0.0, 1.0));
+    o_color = c * v_color;
+}
+)";
+
+#undef TW_SHADER_AIR
+
+}  // namespace eng::gl::shaders

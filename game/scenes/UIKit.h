@@ -1,0 +1,32 @@
+#pragma once
+// Small builders for the screens the scenes lay out in code: a placed child,
+// a label, a coloured panel and a button with a caption. Sizes are canvas
+// units of the 1080 x 1920 reference screen.
+#include <functional>
+#include <string>
+
+#include "engine/core/MathTypes.h"
+
+namespace eng {
+class Node;
+class SceneGraph;
+class UIText;
+}  // namespace eng
+
+namespace tarrowin::uikit {
+
+inline const eng::Color kInk{0.97f, 0.96f, 0.92f, 1};
+inline const eng::Color kAccent{0.98f, 0.76f, 0.26f, 1};
+inline const eng::Color kPanel{0.06f, 0.09f, 0.14f, 0.78f};
+
+eng::Node* Child(eng::SceneGraph& g, eng::Node* parent, const char* name, eng::Vec2 anchorMin, eng::Vec2 anchorMax,
+                 eng::Vec2 size = {0, 0}, eng::Vec2 position = {0, 0});
+// A centred label filling its rectangle.
+eng::UIText* Label(eng::SceneGraph& g, eng::Node* parent, const char* name, const std::string& text, int fontSize,
+                   eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 position, eng::Color color = kInk);
+// A rounded-looking block with a caption; `onClick` runs on release.
+eng::Node* Button(eng::SceneGraph& g, eng::Node* parent, const char* name, const std::string& caption, eng::Vec2 anchor,
+                  eng::Vec2 size, eng::Vec2 position, eng::Color color, std::function<void()> onClick,
+                  int fontSize = 56);
+
+}  // namespace tarrowin::uikit
