@@ -35,7 +35,7 @@ public:
         size_t i = pos_;
         float pen = 0;
         const FontGlyph* prev = nullptr;
-        bool havebreak = false, prevSpace = false;
+        bool haveBreak = false, prevSpace = false;
         size_t breakAt = 0;
         float breakWidth = 0;
         while (i < text_.size()) {
@@ -54,7 +54,7 @@ public:
             const bool space = IsSpace(c);
             const float after = pen + (prev ? font_.Kerning(*prev, *g) * size_ : 0.0f) + g->advance * size_;
             if (wrap_ > 0 && !space && after > wrap_) {
-                if (havebreak) {
+                if (haveBreak) {
                     line = {begin, breakAt, breakWidth};
                     size_t p = breakAt;
                     while (p < text_.size() && IsSpace(char32_t(uint8_t(text_[p])))) ++p;
@@ -68,7 +68,7 @@ public:
                 }
             }
             if (space && !prevSpace) {
-                havebreak = true;
+                haveBreak = true;
                 breakAt = i;
                 breakWidth = pen;
             }
@@ -136,7 +136,9 @@ void Emit(const Font& font, std::string_view text, const TextStyle& style, float
     }
 }
 
-float AlignFraction(TextAlignment a) { return a == TextAlignment::Left ? 0.0f : a == TextAlignment::Center ? 0.5f : 1.0f; }
+float AlignFraction(TextAlignment a) {
+    return a == TextAlignment::Left ? 0.0f : a == TextAlignment::Center ? 0.5f : 1.0f;
+}
 
 }  // namespace
 

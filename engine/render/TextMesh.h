@@ -1,7 +1,9 @@
 #pragma once
 // Text drawn in the 3D world at its node (the pickup popups, the round
 // clock): the text, its colour with alpha, its size, and how it sits on the
-// node's position. The backend lays the glyphs out from the shipped font.
+// node's position. BuildTextMeshQuads lays the glyphs out from the shipped
+// font. On a canvas it draws with the UI instead: fontSize (0: the atlas's
+// own size) times characterSize canvas units per em, on its rectangle's pivot.
 #include <string>
 
 #include "engine/core/MathTypes.h"

@@ -25,7 +25,9 @@ struct Placement {
     Vec2 scale{1, 1};
     Vec2 offset{0, 0};
     Vec2 Apply(Vec2 p) const { return p * scale + offset; }
-    Rect Apply(const Rect& r) const { return {r.x * scale.x + offset.x, r.y * scale.y + offset.y, r.width * scale.x, r.height * scale.y}; }
+    Rect Apply(const Rect& r) const {
+        return {r.x * scale.x + offset.x, r.y * scale.y + offset.y, r.width * scale.x, r.height * scale.y};
+    }
 };
 
 struct Parts {

@@ -1,7 +1,8 @@
 #pragma once
-// A UI text label. Best fit shrinks or grows the font between minFontSize
-// and maxFontSize so the text fits its rectangle. Labels do not catch taps
-// unless raycastTarget is set, so a label over a button leaves it tappable.
+// A UI text label, wrapped between words to its rectangle's width. Best fit
+// shrinks or grows the font between minFontSize and maxFontSize so the text
+// fits its rectangle. Labels do not catch taps unless raycastTarget is set,
+// so a label over a button leaves it tappable.
 #include <string>
 
 #include "engine/core/MathTypes.h"

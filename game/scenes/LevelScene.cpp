@@ -12,6 +12,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/UIImage.h"
+#include "engine/render/UIJoystick.h"
 #include "engine/render/UIRect.h"
 #include "engine/render/UIText.h"
 #include "engine/scene/SceneGraph.h"
@@ -177,7 +178,21 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     eng::Node* head = g.CreateNode("Head", snake);
     head->SetPositionAndRotation(start, eng::math::LookRotation(heading));
     DressSnakeHead(head);
+    // The on-screen stick has a canvas of its own, so touch steering can
+    // remove it whole; it must exist before the controller wakes.
+    eng::Node* controls = g.CreateNode("Controls");
+    controls->AddComponentWith<eng::Canvas>([](eng::Canvas& c) {
+        c.matchWidthOrHeight = 0.5f;
+        c.sortOrder = 5;
+    });
+    controls->AddComponent<eng::UIRect>();
+    if (eng::UIJoystick* stick = eng::ui::CreateJoystick(g, controls, 300))
+        if (auto* r = stick->GetNode()->GetComponent<eng::UIRect>()) {
+            r->SetAnchors({0.5f, 0}, {0.5f, 0});
+            r->anchoredPosition = {0, 260};
+        }
     auto* controller = head->AddComponentWith<PlayerController>([&](PlayerController& p) {
+        p.controllerCanvas = controls;
         p._direction = heading;
         p.popupText = PopupTemplate(g);
     });
@@ -223,7 +238,7 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     canvas->AddComponent<VolumeSettings>();  // applies the stored volumes when the countdown asks
 
     eng::Node* clock = UIChild(g, canvas, "Clock", {0.5f, 1}, {0.5f, 1}, {360, 120}, {0, -90});
-    clock->AddComponent<eng::TextMesh>()->fontSize = 110;
+    clock->AddComponent<eng::TextMesh>()->fontSize = 88;
     clock->AddComponentWith<Timer>([&](Timer& t) {
         t.timeLeft = level.timeLeft;
         t.totalTime = 0;
@@ -262,7 +277,8 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     loadingText->color = {0.75f, 0.8f, 0.9f, 1};
     loadingText->fontSize = 80;
     loadingText->alignment = eng::TextAnchor::MiddleCenter;
-    eng::Node* bar = UIChild(g, cover, "Loading Bar", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 24}, {0, -60});
+    // Under the loading text, so it shows only while the loading pass runs.
+    eng::Node* bar = UIChild(g, loading, "Loading Bar", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 24}, {0, -100});
     auto* barImage = bar->AddComponent<eng::UIImage>();
     barImage->color = {0.98f, 0.8f, 0.3f, 1};
     barImage->type = eng::ImageType::Filled;

@@ -9,6 +9,8 @@
 #include "engine/render/GridLayout.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/UIText.h"
 #include "engine/render/UIImage.h"
 #include "engine/render/UIRect.h"
 #include "engine/scene/SceneGraph.h"
@@ -26,13 +28,16 @@
 namespace tarrowin {
 namespace {
 
-// Turns the backdrop slowly on real time, so it moves whatever the time scale.
+// Turns the backdrop slowly on real time, so it moves whatever the time
+// scale, and keeps it where the menu leaves room: beside the level buttons
+// in landscape, under them in portrait.
 class MenuBackdropSpin final : public eng::ComponentOf<MenuBackdropSpin> {
 public:
     float degreesPerSecond = 6;
     void Update() override {
-        GetNode()->SetLocalRotation(GetNode()->LocalRotation() *
-                                    eng::math::TurnY(degreesPerSecond * eng::Time::UnscaledDeltaTime()));
+        eng::Node* n = GetNode();
+        n->SetLocalRotation(n->LocalRotation() * eng::math::TurnY(degreesPerSecond * eng::Time::UnscaledDeltaTime()));
+        n->SetLocalPosition(eng::Screen::IsPortrait() ? eng::Vec3(0, -2.0f, -5.0f) : eng::Vec3(16.0f, 0, 2));
     }
 };
 
@@ -44,9 +49,15 @@ public:
     }
 };
 
+// One line that shrinks to fit a narrow (portrait) screen.
+void FitWidth(eng::UIText* t) {
+    t->bestFit = true;
+    t->maxFontSize = t->fontSize;
+    t->minFontSize = t->fontSize / 2;
+}
+
 void BuildBackdrop(eng::SceneGraph& g) {
     eng::Node* root = g.CreateNode("Backdrop");
-    root->SetLocalPosition({16.0f, 0, 2});
     root->SetLocalScale(eng::Vec3(1.5f));
     root->AddComponent<MenuBackdropSpin>();
     auto ground = std::make_shared<eng::Material>("Menu Ground", eng::Color(1, 1, 1, 1));
@@ -111,8 +122,8 @@ void BuildMenuScene(eng::SceneGraph& g) {
     using namespace uikit;
     // Laid out for a canvas 1080 (landscape) to 1920 (portrait) units tall.
     Label(g, canvas, "Title", "Tarrowin", 170, {0.5f, 1}, {1400, 200}, {0, -150}, kInk);
-    Label(g, canvas, "Tagline", "Steer the snake. Beat the clock.", 56, {0.5f, 1}, {1400, 80}, {0, -285},
-          {0.10f, 0.16f, 0.24f, 1});
+    FitWidth(Label(g, canvas, "Tagline", "Steer the snake. Beat the clock.", 56, {0.5f, 1}, {1040, 80}, {0, -285},
+                   {0.10f, 0.16f, 0.24f, 1}));
 
     eng::Node* panel = Child(g, canvas, "Levels", {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 488}, {0, -80});
     panel->AddComponent<eng::UIImage>()->color = kPanel;
@@ -136,8 +147,8 @@ void BuildMenuScene(eng::SceneGraph& g) {
                },
                46);
     }
-    Label(g, canvas, "Hint", "Arrows or WASD steer  \xE2\x80\xA2  Esc pauses  \xE2\x80\xA2  F11 full screen", 38,
-          {0.5f, 0}, {1400, 70}, {0, 60}, {0.10f, 0.16f, 0.24f, 1});
+    FitWidth(Label(g, canvas, "Hint", "Arrows or WASD steer  \xE2\x80\xA2  Esc pauses  \xE2\x80\xA2  F11 full screen", 38,
+                   {0.5f, 0}, {1040, 70}, {0, 60}, {0.10f, 0.16f, 0.24f, 1}));
 }
 
 }  // namespace tarrowin
