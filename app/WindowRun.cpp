@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <thread>
 #include <cstdio>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/time/Time.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/scenes/Scenes.h"
 #include "game/snake/Autopilot.h"
@@ -133,8 +135,8 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     long frame = 0;
     bool drawThisFrame = true;
     int exitCode = 0;
-    std::vector<double> cpuMs, renderMs, drawCalls, triangles;
-    for (auto* v : {&cpuMs, &renderMs, &drawCalls, &triangles}) v->reserve(4096);
+    std::vector<double> cpuMs, renderMs, driverMs, drawCalls, triangles;
+    for (auto* v : {&cpuMs, &renderMs, &driverMs, &drawCalls, &triangles}) v->reserve(4096);
     double renderSpent = 0;
     double firstFrameMs = -1;
     double last = window->Time();
@@ -168,6 +170,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         if (drawThisFrame && !paused) {
             cpuMs.push_back(spent);
             renderMs.push_back(renderSpent);
+            driverMs.push_back(renderer.Stats().driverMs);
             drawCalls.push_back(renderer.Stats().drawCalls);
             triangles.push_back(renderer.Stats().triangles);
         }
@@ -177,6 +180,14 @@ int RunWindowed(const Options& o, Clock::time_point started) {
             return false;
         }
         if (drawThisFrame) window->SwapBuffers();
+        // Vsync paces the frames; a target below the display's rate (or a
+        // display without vsync) is kept by waiting out the rest of the frame.
+        const int target = eng::Time::TargetFrameRate();
+        if (!capturing && !o.profile && target > 0) {
+            const double until = now + 1.0 / target;
+            while (window->Time() < until - 0.0005)
+                std::this_thread::sleep_for(std::chrono::microseconds(int((until - window->Time()) * 1e6 * 0.9)));
+        }
         if (firstFrameMs < 0) firstFrameMs = Millis(Clock::now() - started);
         ++frame;
         return !(o.framesGiven && frame >= o.frames);
@@ -189,14 +200,21 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         auto last600 = [](const std::vector<double>& v) {
             return std::vector<double>(v.end() - std::min<ptrdiff_t>(ptrdiff_t(v.size()), 600), v.end());
         };
-        const std::vector<double> cpu = last600(cpuMs), render = last600(renderMs);
-        std::vector<double> update(cpu.size());
-        for (size_t i = 0; i < cpu.size(); ++i) update[i] = cpu[i] - render[i];
+        const std::vector<double> cpu = last600(cpuMs), render = last600(renderMs), driver = last600(driverMs);
+        std::vector<double> update(cpu.size()), ours(cpu.size()), submit(cpu.size());
+        for (size_t i = 0; i < cpu.size(); ++i) {
+            update[i] = cpu[i] - render[i];
+            submit[i] = render[i] - driver[i];
+            ours[i] = cpu[i] - driver[i];
+        }
         std::printf("first frame drawn %.1f ms after start\n", firstFrameMs);
         std::printf("over the last %zu frames, CPU per frame: update + render submission median %.2f ms, p99 %.2f ms; "
                     "update alone median %.2f, p99 %.2f; render submission alone median %.2f, p99 %.2f\n",
                     cpu.size(), Percentile(cpu, 0.5), Percentile(cpu, 0.99), Percentile(update, 0.5),
                     Percentile(update, 0.99), Percentile(render, 0.5), Percentile(render, 0.99));
+        std::printf("without the time inside the driver's draw calls: update + submission median %.2f ms, p99 %.2f; "
+                    "submission alone median %.2f, p99 %.2f\n",
+                    Percentile(ours, 0.5), Percentile(ours, 0.99), Percentile(submit, 0.5), Percentile(submit, 0.99));
         std::printf("draw calls per frame median %.0f, max %.0f; triangles median %.0f\n", Percentile(drawCalls, 0.5),
                     Percentile(drawCalls, 1.0), Percentile(triangles, 0.5));
     }

@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/render/UIEvents.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
@@ -83,6 +84,8 @@ void PlayerController::Steer() {
         return;
     }
     if (eng::Input::TouchCount() != 1) return;
+    // A finger on a button (the pause button) is not a steering touch.
+    if (eng::ui::FingerOverUI(eng::Input::GetTouch(0).fingerId)) return;
     const eng::Camera* camera = eng::Camera::Main();
     if (!camera) return;
     const eng::CameraRay ray = camera->ScreenPointToRay(eng::Input::GetTouch(0).position, eng::Screen::Size());

@@ -206,7 +206,10 @@ void GLRenderer::DrawInstances(GpuMesh& mesh, const Material& material, uint32_t
         glVertexAttribPointer(kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
                               reinterpret_cast<const void*>(first * sizeof(Mat4) + column * sizeof(Vec4)));
     SetColor(world_.Uniform("u_tint"), material.color);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+    {
+        DriverTimer t(stats_.driverMs);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+    }
     stats_.drawCalls++;
     stats_.instances += int(count);
     stats_.triangles += int(count) * mesh.indexCount / 3;
@@ -249,7 +252,10 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
     const Color sky = camera.backgroundColor;
     glClearColor(sky.x, sky.y, sky.z, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    {
+        DriverTimer t(stats_.driverMs);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     const Mat4 viewProj = camera.ProjectionMatrix(float(w) / float(h)) * camera.ViewMatrix();
     const Vec3 eye = camera.GetNode()->Position();
@@ -308,8 +314,10 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
     for (size_t i = 0; i < transparent_.size(); ++i) instances_[sortedStart + i] = instances_[transparent_[i].instance];
 
     Grow(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.size() * sizeof(Mat4));
-    if (!instances_.empty())
+    if (!instances_.empty()) {
+        DriverTimer t(stats_.driverMs);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances_.size() * sizeof(Mat4)), instances_.data());
+    }
 
     glUseProgram(world_.Id());
     glUniformMatrix4fv(world_.Uniform("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
@@ -338,6 +346,7 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
 
 void GLRenderer::DrawColorVertices(GLenum mode, size_t first, size_t count) {
     if (!count) return;
+    DriverTimer t(stats_.driverMs);
     glDrawArrays(mode, GLint(first), GLsizei(count));
     stats_.drawCalls++;
     stats_.triangles += mode == GL_TRIANGLES ? int(count / 3) : int(count) - 2;

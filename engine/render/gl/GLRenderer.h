@@ -40,6 +40,9 @@ struct RenderStats {
     int instances = 0;  // mesh copies drawn
     int culled = 0;     // mesh copies left out as outside every view
     int triangles = 0;
+    // Wall time spent inside the driver's draw and upload calls this frame;
+    // a software driver does its vertex work there, on this thread.
+    double driverMs = 0;
     void Clear() { *this = RenderStats{}; }
 };
 

@@ -111,7 +111,10 @@ void GLRenderer::DrawUI(Vec2 framebuffer) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, kind == 0 ? whiteTexture_ : TextureFor(cmd.texture));
         }
-        glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT, offset);
+        {
+            DriverTimer t(stats_.driverMs);
+            glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT, offset);
+        }
         stats_.drawCalls++;
         stats_.triangles += int(cmd.indexCount / 3);
     }
