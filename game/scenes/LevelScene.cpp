@@ -64,16 +64,6 @@ void ScalePickups(float scale) {
     }
 }
 
-eng::Node* UIChild(eng::SceneGraph& g, eng::Node* parent, const char* name, eng::Vec2 anchorMin, eng::Vec2 anchorMax,
-                   eng::Vec2 size = {0, 0}, eng::Vec2 position = {0, 0}) {
-    eng::Node* n = g.CreateNode(name, parent);
-    auto* r = n->AddComponent<eng::UIRect>();
-    r->anchorMin = anchorMin;
-    r->anchorMax = anchorMax;
-    r->sizeDelta = size;
-    r->anchoredPosition = position;
-    return n;
-}
 
 // The card behind a help page: a warm, softly shaded panel with a rounded
 // border, made once and named as the page ("tutorial/N").
@@ -183,7 +173,7 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     eng::Node* controls = g.CreateNode("Controls");
     controls->AddComponentWith<eng::Canvas>([](eng::Canvas& c) {
         c.matchWidthOrHeight = 0.5f;
-        c.sortOrder = 5;
+        c.sortOrder = -1;  // under the run's screens (game over, fades)
     });
     controls->AddComponent<eng::UIRect>();
     if (eng::UIJoystick* stick = eng::ui::CreateJoystick(g, controls, 300))
@@ -233,28 +223,31 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
 
     // Screens of a run.
     eng::Node* canvas = g.CreateNode("Canvas");
-    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponentWith<eng::Canvas>([](eng::Canvas& c) { c.matchWidthOrHeight = 0.5f; });
     canvas->AddComponent<eng::UIRect>();
     canvas->AddComponent<VolumeSettings>();  // applies the stored volumes when the countdown asks
 
-    eng::Node* clock = UIChild(g, canvas, "Clock", {0.5f, 1}, {0.5f, 1}, {360, 120}, {0, -90});
+    eng::Node* clock = uikit::Child(g, canvas, "Clock", {0.5f, 1}, {0.5f, 1}, {360, 120}, {0, -90});
     clock->AddComponent<eng::TextMesh>()->fontSize = 88;
     clock->AddComponentWith<Timer>([&](Timer& t) {
         t.timeLeft = level.timeLeft;
         t.totalTime = 0;
     });
 
-    eng::Node* gameover = UIChild(g, canvas, "Game Over", {0, 0}, {1, 1});
+    eng::Node* gameover = uikit::Child(g, canvas, "Game Over", {0, 0}, {1, 1});
     gameover->AddComponent<eng::UIImage>()->color = {0.05f, 0.07f, 0.12f, 0.72f};
-    eng::Node* score = UIChild(g, gameover, "Score", {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 260}, {0, 120});
+    eng::Node* score = uikit::Child(g, gameover, "Score", {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 300}, {0, 110});
     auto* scoreText = score->AddComponent<eng::UIText>();
-    scoreText->fontSize = 120;
+    scoreText->fontSize = 84;
+    scoreText->bestFit = true;
+    scoreText->minFontSize = 40;
+    scoreText->maxFontSize = 84;
     scoreText->alignment = eng::TextAnchor::MiddleCenter;
     eng::Ref<SceneLauncher> launch = canvas->AddComponent<SceneLauncher>();
-    uikit::Button(g, gameover, "Restart", "Restart", {0.5f, 0.5f}, {420, 130}, {-230, -110}, uikit::kAccent, [launch] {
+    uikit::Button(g, gameover, "Restart", "Restart", {0.5f, 0.5f}, {400, 120}, {-220, -170}, uikit::kAccent, [launch] {
         if (SceneLauncher* l = launch.Get()) l->Restart();
     });
-    uikit::Button(g, gameover, "Menu", "Menu", {0.5f, 0.5f}, {420, 130}, {230, -110}, uikit::kInk, [launch] {
+    uikit::Button(g, gameover, "Menu", "Menu", {0.5f, 0.5f}, {400, 120}, {220, -170}, uikit::kInk, [launch] {
         if (SceneLauncher* l = launch.Get()) l->Launch(0);
     });
     gameover->SetActive(false);
@@ -263,22 +256,22 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
         m.scoreUI = scoreText;
     });
 
-    eng::Node* fadeNode = UIChild(g, canvas, "Fade", {0, 0}, {1, 1});
+    eng::Node* fadeNode = uikit::Child(g, canvas, "Fade", {0, 0}, {1, 1});
     auto* fadeImage = fadeNode->AddComponent<eng::UIImage>();
     fadeImage->color = {0, 0, 0, 0};
     fadeNode->SetActive(false);
     g.CreateNode("Fade Out")->AddComponentWith<FadeOut>([&](FadeOut& f) { f.image = fadeImage; });
 
-    eng::Node* cover = UIChild(g, canvas, "Cover", {0, 0}, {1, 1});
+    eng::Node* cover = uikit::Child(g, canvas, "Cover", {0, 0}, {1, 1});
     auto* coverImage = cover->AddComponent<eng::UIImage>();
     coverImage->color = {0, 0, 0, 1};
-    eng::Node* loading = UIChild(g, cover, "Loading", {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 140}, {0, 40});
+    eng::Node* loading = uikit::Child(g, cover, "Loading", {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 140}, {0, 40});
     auto* loadingText = loading->AddComponent<eng::UIText>("Loading");
     loadingText->color = {0.75f, 0.8f, 0.9f, 1};
     loadingText->fontSize = 80;
     loadingText->alignment = eng::TextAnchor::MiddleCenter;
     // Under the loading text, so it shows only while the loading pass runs.
-    eng::Node* bar = UIChild(g, loading, "Loading Bar", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 24}, {0, -100});
+    eng::Node* bar = uikit::Child(g, loading, "Loading Bar", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 24}, {0, -100});
     auto* barImage = bar->AddComponent<eng::UIImage>();
     barImage->color = {0.98f, 0.8f, 0.3f, 1};
     barImage->type = eng::ImageType::Filled;
@@ -288,15 +281,15 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
 
     // First-time help: one page per tap, shown until read to the end once.
     if (!level.tutorial.empty()) {
-        eng::Node* panel = UIChild(g, canvas, "Tutorial", {0, 0}, {1, 1});
-        eng::Node* page = UIChild(g, panel, "Page", {0.5f, 0.5f}, {0.5f, 0.5f}, {960, 520});
+        eng::Node* panel = uikit::Child(g, canvas, "Tutorial", {0, 0}, {1, 1});
+        eng::Node* page = uikit::Child(g, panel, "Page", {0.5f, 0.5f}, {0.5f, 0.5f}, {960, 520});
         page->AddComponent<eng::UIImage>();
-        eng::Node* caption = UIChild(g, page, "Caption", {0, 0}, {1, 1}, {-120, -160}, {0, 30});
+        eng::Node* caption = uikit::Child(g, page, "Caption", {0, 0}, {1, 1}, {-120, -160}, {0, 30});
         auto* captionText = caption->AddComponent<eng::UIText>(level.tutorial.front());
         captionText->fontSize = 64;
         captionText->alignment = eng::TextAnchor::MiddleCenter;
         captionText->color = {0.10f, 0.12f, 0.18f, 1};
-        eng::Node* hint = UIChild(g, page, "Hint", {0.5f, 0}, {0.5f, 0}, {900, 80}, {0, 70});
+        eng::Node* hint = uikit::Child(g, page, "Hint", {0.5f, 0}, {0.5f, 0}, {900, 80}, {0, 70});
         auto* hintText = hint->AddComponent<eng::UIText>("Tap to go on");
         hintText->fontSize = 40;
         hintText->alignment = eng::TextAnchor::MiddleCenter;
@@ -310,8 +303,8 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
         });
     }
 
-    eng::Node* host = UIChild(g, canvas, "Countdown", {0, 0}, {1, 1});
-    eng::Node* count = UIChild(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400});
+    eng::Node* host = uikit::Child(g, canvas, "Countdown", {0, 0}, {1, 1});
+    eng::Node* count = uikit::Child(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400});
     auto* countText = count->AddComponent<eng::UIText>("3");
     countText->fontSize = 300;
     countText->alignment = eng::TextAnchor::MiddleCenter;
