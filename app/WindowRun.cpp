@@ -39,16 +39,6 @@ double Percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-// Any key, button or new touch ends the pause.
-bool WantsResume(const eng::InputState& in) {
-    if (in.GetMouseButtonDown()) return true;
-    for (int i = 0; i < in.TouchCount(); ++i)
-        if (in.GetTouch(i).phase == eng::TouchPhase::Began) return true;
-    for (int k = 1; k < int(eng::Key::Count); ++k)
-        if (in.GetKeyDown(eng::Key(k)) && eng::Key(k) != eng::Key::F11) return true;
-    return false;
-}
-
 // The first joystick GLFW knows as a gamepad, read into `state`.
 bool FirstGamepad(GLFWgamepadstate& state) {
     for (int jid = GLFW_JOYSTICK_1; jid <= GLFW_JOYSTICK_LAST; ++jid)
@@ -92,14 +82,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     GLFWgamepadstate pad{};
     Autopilot pilot;
     if (o.autopilot) rt.Input().Attach(pilot);
-    bool paused = false;
-    auto setPaused = [&](bool on) {
-        if (on == paused) return;
-        paused = on;
-        rt.Audio().SetPaused(on);
-        if (PauseOverlay* overlay = PauseOverlay::Instance.Get()) overlay->Show(on);
-    };
-    PauseOverlay::Ensure(rt.Scene())->onPauseButton = [&] { setPaused(true); };
+    PauseControl pause(rt.Scene(), rt.Audio());
 
     window->onKey = [&](int key, int action) {
         if (key == GLFW_KEY_F11 && action == GLFW_PRESS) window->ToggleFullscreen();
@@ -109,13 +92,9 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     window->onCursor = [&](double x, double y) {
         devices.OnCursor(x, y, window->PixelScale(), window->FramebufferSize().y);
     };
-    // Only a window that was given the focus can lose it (an X server may
-    // report "unfocused" before it first gives the focus).
-    bool hadFocus = false;
     window->onFocus = [&](bool focused) {
         devices.OnFocus(focused);
-        if (focused) hadFocus = true;
-        else if (hadFocus && !capturing && RunInProgress()) setPaused(true);
+        if (!capturing) pause.OnFocus(focused);
     };
     window->onResize = [&](eng::Vec2 fb) { eng::Screen::SetSize(fb); };
 
@@ -124,10 +103,8 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         eng::InputState& in = rt.Input();
         eng::ui::DispatchPointer(in, eng::Screen::Size());
         if (in.GetKeyDown(eng::Key::Enter)) eng::ui::SubmitSelected();
-        if (in.GetKeyDown(eng::Key::Escape)) {
-            if (RunInProgress()) setPaused(true);
-            else if (rt.Scene().ActiveSceneIndex() == 0) window->RequestClose();
-        }
+        if (in.GetKeyDown(eng::Key::Escape) && !pause.OnEscape() && rt.Scene().ActiveSceneIndex() == 0)
+            window->RequestClose();  // "back" from the menu leaves the game
     };
 
     const double frameDt = o.frameDt;
@@ -158,10 +135,10 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         // A picture at a given time only needs that one frame drawn.
         drawThisFrame = !capturing || frame >= captureFrame;
         const Clock::time_point t0 = Clock::now();
+        const bool paused = pause.Paused();
         if (paused) {
             rt.Input().BeginFrame(dt);
-            eng::ui::DispatchPointer(rt.Input(), eng::Screen::Size());
-            if (WantsResume(rt.Input())) setPaused(false);
+            pause.PollResume(rt.Input());
             renderer.Render(eng::Screen::Size());
         } else {
             rt.Tick(dt);

@@ -1,5 +1,7 @@
 #include "game/scenes/PauseOverlay.h"
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/InputState.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/UIButton.h"
 #include "engine/render/UIImage.h"
@@ -80,6 +82,46 @@ void PauseOverlay::LateUpdate() {
 void PauseOverlay::RemapReferences(const eng::CloneMap& map) {
     screen = map.Map(screen);
     button = map.Map(button);
+}
+
+PauseControl::PauseControl(eng::SceneGraph& scene, eng::AudioSystem& audio) : audio_(audio) {
+    PauseOverlay::Ensure(scene)->onPauseButton = [this] { Pause(); };
+}
+
+bool PauseControl::Pause() {
+    if (paused_ || !RunInProgress()) return false;
+    paused_ = true;
+    audio_.SetPaused(true);
+    if (PauseOverlay* overlay = PauseOverlay::Instance.Get()) overlay->Show(true);
+    return true;
+}
+
+void PauseControl::Resume() {
+    if (!paused_) return;
+    paused_ = false;
+    audio_.SetPaused(false);
+    if (PauseOverlay* overlay = PauseOverlay::Instance.Get()) overlay->Show(false);
+}
+
+void PauseControl::OnFocus(bool focused) {
+    // Only a window that was given the focus can lose it (an X server may
+    // report "unfocused" before it first gives the focus).
+    if (focused) hadFocus_ = true;
+    else if (hadFocus_) Pause();
+}
+
+bool PauseControl::OnEscape() {
+    if (paused_) return true;
+    return Pause();
+}
+
+void PauseControl::PollResume(const eng::InputState& in) {
+    if (!paused_) return;
+    bool go = in.GetMouseButtonDown();
+    for (int i = 0; i < in.TouchCount() && !go; ++i) go = in.GetTouch(i).phase == eng::TouchPhase::Began;
+    // F11 only changes the window.
+    for (int k = 1; k < int(eng::Key::Count) && !go; ++k) go = in.GetKeyDown(eng::Key(k)) && eng::Key(k) != eng::Key::F11;
+    if (go) Resume();
 }
 
 }  // namespace tarrowin

@@ -8,6 +8,8 @@
 #include "engine/scene/Component.h"
 
 namespace eng {
+class AudioSystem;
+class InputState;
 class SceneGraph;
 }
 
@@ -31,6 +33,31 @@ public:
 
     eng::Ref<eng::Node> screen;
     eng::Ref<eng::Node> button;
+};
+
+// When the game stops and when it goes on. Paused, the app stops ticking
+// the runtime (nothing moves, no clock runs) and this holds every sound and
+// shows the overlay; the game's own time scale is never touched. A run
+// pauses on Escape, on the pause button, or when the window loses the
+// focus it was given; any key, click or new touch plays on.
+class PauseControl {
+public:
+    PauseControl(eng::SceneGraph& scene, eng::AudioSystem& audio);
+    bool Paused() const { return paused_; }
+    // Only while a run is in progress; false when it did not pause.
+    bool Pause();
+    void Resume();
+    void OnFocus(bool focused);
+    // Escape: pauses a run; false when there was no run to pause (the app
+    // then treats it as "back").
+    bool OnEscape();
+    // While paused, once per frame after the frame's input is in.
+    void PollResume(const eng::InputState& input);
+
+private:
+    eng::AudioSystem& audio_;
+    bool paused_ = false;
+    bool hadFocus_ = false;
 };
 
 }  // namespace tarrowin

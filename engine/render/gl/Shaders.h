@@ -158,9 +158,15 @@ void main() {
     } else if (u_kind == 1) {
         o_color = texture(u_tex, v_uv) * v_color;
     } else {
+        // Light text gets a thin dark halo so it reads over a bright world.
         float d = texture(u_tex, v_uv).a;
         float w = max(fwidth(d), 1e-4) * 0.75;
-        o_color = vec4(v_color.rgb, v_color.a * smoothstep(u_edge - w, u_edge + w, d));
+        float fill = smoothstep(u_edge - w, u_edge + w, d);
+        float light = smoothstep(0.45, 0.75, dot(v_color.rgb, vec3(0.299, 0.587, 0.114)));
+        float halo = smoothstep(u_edge - 0.24, u_edge - 0.04, d) * light * 0.5;
+        float a = fill + halo * (1.0 - fill);
+        vec3 rgb = a > 0.0 ? (v_color.rgb * fill + vec3(0.04, 0.06, 0.10) * halo * (1.0 - fill)) / a : v_color.rgb;
+        o_color = vec4(rgb, v_color.a * a);
     }
 }
 )";

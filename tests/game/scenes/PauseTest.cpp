@@ -1,0 +1,117 @@
+// Pausing a run: what pauses it, what does not, what plays on, and that the
+// sound holds while it is paused.
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/loop/Runtime.h"
+#include "engine/render/UIButton.h"
+#include "engine/render/UIEvents.h"
+#include "engine/scene/SceneGraph.h"
+#include "engine/time/Time.h"
+#include "game/scenes/PauseOverlay.h"
+#include "game/snake/GameManager.h"
+
+using namespace tarrowin;
+
+namespace {
+
+class Pause : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt.Scene().CreateNode("Listener")->AddComponent<eng::AudioListener>();
+        gm = rt.Scene().CreateNode("Game Manager")->AddComponent<GameManager>();
+        eng::Time::SetTimeScale(1);
+        control = std::make_unique<PauseControl>(rt.Scene(), rt.Audio());
+        rt.Tick(1.0f / 60);
+    }
+    void TearDown() override {
+        control.reset();
+        if (PauseOverlay* o = PauseOverlay::Instance.Get()) rt.Scene().Remove(o->GetNode());
+        rt.Tick(1.0f / 60);
+    }
+    bool OverlayShown() const { return PauseOverlay::Instance && PauseOverlay::Instance->Shown(); }
+    // One paused frame: input in, then the resume test.
+    void PausedFrame() {
+        rt.Input().BeginFrame(1.0f / 60);
+        control->PollResume(rt.Input());
+    }
+
+    eng::Runtime rt;
+    GameManager* gm = nullptr;
+    std::unique_ptr<PauseControl> control;
+};
+
+TEST_F(Pause, EscapeOrALostFocusPausesARunAndAnyKeyButF11PlaysOn) {
+    EXPECT_TRUE(control->OnEscape());
+    EXPECT_TRUE(control->Paused());
+    EXPECT_TRUE(OverlayShown());
+    EXPECT_TRUE(rt.Audio().Paused());
+
+    rt.Input().PressKey(eng::Key::F11);
+    PausedFrame();
+    EXPECT_TRUE(control->Paused()) << "the full-screen key only changes the window";
+    rt.Input().PressKey(eng::Key::Space);
+    PausedFrame();
+    EXPECT_FALSE(control->Paused());
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_FALSE(rt.Audio().Paused());
+
+    // A focus loss before the window ever had the focus is the X server's noise.
+    control->OnFocus(false);
+    EXPECT_FALSE(control->Paused());
+    control->OnFocus(true);
+    control->OnFocus(false);
+    EXPECT_TRUE(control->Paused());
+    rt.Input().BeginTouch(3, {10, 10});
+    PausedFrame();
+    EXPECT_FALSE(control->Paused());
+}
+
+TEST_F(Pause, OnlyARunInProgressPauses) {
+    gm->gameRunning = false;  // game over: Escape means "back"
+    EXPECT_FALSE(control->OnEscape());
+    EXPECT_FALSE(control->Paused());
+    gm->gameRunning = true;
+    eng::Time::SetTimeScale(0);  // the countdown's frozen start
+    EXPECT_FALSE(control->Pause());
+    eng::Time::SetTimeScale(1);
+    EXPECT_TRUE(control->Pause());
+}
+
+TEST_F(Pause, ThePauseButtonShowsDuringARunAndPausesIt) {
+    PauseOverlay* overlay = PauseOverlay::Instance.Get();
+    ASSERT_TRUE(overlay);
+    eng::Node* button = overlay->button.Get();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->ActiveSelf());
+    button->GetComponent<eng::UIButton>()->Invoke();
+    EXPECT_TRUE(control->Paused());
+    rt.Tick(1.0f / 60);
+    EXPECT_FALSE(button->ActiveSelf()) << "the overlay's own screen takes the taps while paused";
+
+    control->Resume();
+    gm->gameRunning = false;
+    rt.Tick(1.0f / 60);
+    EXPECT_FALSE(button->ActiveSelf()) << "no pause button once the run is over";
+}
+
+TEST_F(Pause, SoundHoldsWhilePausedAndGoesOnWhereItWas) {
+    auto clip = eng::AudioClip::Generate("tone", 2.0f, 8000, 1, [](double, int) { return 0.1f; });
+    auto* source = rt.Scene().CreateNode("Music")->AddComponent<eng::AudioSource>(clip);
+    source->Play();
+    rt.Run(30, 1.0f / 60);
+    const float before = source->Time();
+    ASSERT_GT(before, 0.3f);
+    ASSERT_TRUE(control->Pause());
+    rt.Audio().Update(1.0f);  // a second of wall time passes while paused
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_FLOAT_EQ(source->Time(), before);
+    control->Resume();
+    rt.Run(6, 1.0f / 60);
+    EXPECT_GT(source->Time(), before);
+    EXPECT_LT(source->Time(), before + 0.2f);
+}
+
+}  // namespace
