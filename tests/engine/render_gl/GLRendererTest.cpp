@@ -15,6 +15,8 @@
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ScreenGroup.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/Texture.h"
 #include "engine/render/UIImage.h"
 #include "engine/render/UIRect.h"
 #include "engine/render/gl/GLRenderer.h"
@@ -216,6 +218,54 @@ TEST_F(GLRendererTest, CanvasImagesCoverTheWorldAndScreenGroupsFadeThem) {
     const Pixel r = At(px, int(size.x) * 3 / 4, int(size.y) - 2);
     EXPECT_NEAR(r.r, (51 + 255) / 2, 3);
     EXPECT_NEAR(r.b, (204 + 255) / 2, 3);
+}
+
+TEST_F(GLRendererTest, WorldTextFacesTheCameraInItsColour) {
+    MakeCamera();
+    Node* popup = scene.CreateNode("Popup");
+    popup->SetPosition({0, 2, 0});
+    popup->SetRotation(math::TurnY(180));  // turned away: it must still read
+    popup->AddComponentWith<TextMesh>([](TextMesh& t) {
+        t.text = "+5s";
+        t.color = {1, 0.9f, 0, 1};
+        t.characterSize = 2.5f;
+    });
+    const auto px = Draw();
+    const int yellow = Count(px, {255, 230, 0}, 40);
+    EXPECT_GT(yellow, 100);
+    popup->GetComponent<TextMesh>()->color.w = 0;  // faded out
+    EXPECT_EQ(Count(Draw(), {255, 230, 0}, 40), 0);
+}
+
+TEST_F(GLRendererTest, PreviewMaterialBlendsItsTwoPicturesAndGreysThem) {
+    MakeCamera();
+    Node* canvas = scene.CreateNode("Canvas");
+    canvas->AddComponentWith<Canvas>([](Canvas& c) { c.referenceResolution = {160, 120}; });
+    canvas->AddComponent<UIRect>();
+    Node* preview = scene.CreateNode("Preview", canvas);
+    preview->AddComponentWith<UIRect>([](UIRect& r) {
+        r.SetAnchors({0, 0}, {1, 1});
+        r.sizeDelta = {0, 0};
+    });
+    auto material = std::make_shared<Material>("Preview");
+    material->SetTexture("_CurrentTexture", Texture::Solid("current", 4, 4, {1, 0, 0, 1}));
+    material->SetTexture("_TransitionTexture", Texture::Solid("next", 4, 4, {0, 0, 1, 1}));
+    preview->AddComponent<UIImage>()->material = material;
+    const int w = int(size.x), h = int(size.y);
+
+    material->SetFloat("_TransitionSlider", 0);
+    Pixel p = At(Draw(), w / 2, h / 2);
+    EXPECT_EQ(p.r, 255);
+    EXPECT_EQ(p.b, 0);
+    material->SetFloat("_TransitionSlider", 1);
+    p = At(Draw(), w / 2, h / 2);
+    EXPECT_EQ(p.r, 0);
+    EXPECT_EQ(p.b, 255);
+    material->SetFloat("_GrayScaleSlider", 1);
+    p = At(Draw(), w / 2, h / 2);
+    EXPECT_NEAR(p.r, p.b, 2);
+    EXPECT_NEAR(p.g, p.b, 2);
+    EXPECT_NEAR(p.b, 29, 3);  // the luminance of pure blue
 }
 
 }  // namespace
