@@ -63,8 +63,9 @@ bool GLRenderer::Init() {
         world_.Build("world", kWorldVertex, kWorldFragment,
                      {{"a_position", kPosition}, {"a_normal", kNormal}, {"a_color", kColor}, {"a_model0", kModel0},
                       {"a_model1", kModel0 + 1}, {"a_model2", kModel0 + 2}, {"a_model3", kModel0 + 3}}) &&
-        unlit_.Build("unlit", kUnlitVertex, kUnlitFragment, {{"a_position", kPosition}, {"a_color", kColor}}) &&
-        text3d_.Build("text3d", kText3DVertex, kText3DFragment,
+        unlit_.Build("unlit", kStreamVertex, kUnlitFragment,
+                     {{"a_position", kPosition}, {"a_color", kColor}, {"a_uv", kUv}}) &&
+        text3d_.Build("text3d", kStreamVertex, kText3DFragment,
                       {{"a_position", kPosition}, {"a_color", kColor}, {"a_uv", kUv}}) &&
         ui_.Build("ui", kUIVertex, kUIFragment, {{"a_position", kPosition}, {"a_color", kColor}, {"a_uv", kUv}}) &&
         preview_.Build("preview", kUIVertex, kPreviewFragment,

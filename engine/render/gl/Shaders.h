@@ -68,20 +68,8 @@ inline constexpr const char* kWorldFragment = "#version 300 es\n"
 }
 )";
 
-// Unlit coloured geometry in the world (trails), with fog.
-inline constexpr const char* kUnlitVertex = R"(#version 300 es
-layout(location = 0) in vec3 a_position;
-layout(location = 2) in vec4 a_color;
-uniform mat4 u_viewProj;
-out vec4 v_color;
-out vec3 v_world;
-void main() {
-    v_world = a_position;
-    v_color = a_color;
-    gl_Position = u_viewProj * vec4(a_position, 1.0);
-}
-)";
-
+// Unlit coloured geometry in the world (trails), with fog; drawn with the
+// stream vertex program below.
 inline constexpr const char* kUnlitFragment = "#version 300 es\n"
                                               "precision highp float;\n"
                                               "in vec4 v_color;\n"
@@ -94,8 +82,9 @@ inline constexpr const char* kUnlitFragment = "#version 300 es\n"
 }
 )";
 
-// Text in the world: glyphs from the signed-distance atlas.
-inline constexpr const char* kText3DVertex = R"(#version 300 es
+// World-space vertices streamed each frame (trails, and text in the world
+// with glyphs from the signed-distance atlas).
+inline constexpr const char* kStreamVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_uv;
@@ -111,6 +100,7 @@ void main() {
 }
 )";
 
+// Text in the world.
 inline constexpr const char* kText3DFragment = "#version 300 es\n"
                                                "precision highp float;\n"
                                                "in vec4 v_color;\n"

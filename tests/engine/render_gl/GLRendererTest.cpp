@@ -17,6 +17,7 @@
 #include "engine/render/ScreenGroup.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/render/UIImage.h"
 #include "engine/render/UIRect.h"
 #include "engine/render/gl/GLRenderer.h"
@@ -235,6 +236,28 @@ TEST_F(GLRendererTest, WorldTextFacesTheCameraInItsColour) {
     EXPECT_GT(yellow, 100);
     popup->GetComponent<TextMesh>()->color.w = 0;  // faded out
     EXPECT_EQ(Count(Draw(), {255, 230, 0}, 40), 0);
+}
+
+TEST_F(GLRendererTest, TrailsDrawARibbonThroughTheirPointsFadingToTheOldest) {
+    MakeCamera();
+    auto* trail = scene.CreateNode("Trail")->AddComponent<TrailRenderer>();
+    trail->startColor = {1, 0, 0, 1};
+    trail->endColor = {1, 0, 0, 0};
+    trail->startWidth = trail->endWidth = 1.0f;
+    for (int i = 0; i < 8; ++i) trail->AddPosition({-3.5f + float(i), 1.5f, 0});
+    const auto px = Draw();
+    const int w = int(size.x), h = int(size.y);
+    int newest = 0, oldest = 0;  // strongly red pixels in the right and the left third
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Pixel p = At(px, x, y);
+            if (p.r < 200 || p.g > 60 || p.b > 90) continue;
+            if (x > w * 2 / 3) ++newest;
+            if (x < w / 3) ++oldest;
+        }
+    EXPECT_GT(newest, 50);
+    EXPECT_EQ(oldest, 0);
+    EXPECT_GE(renderer.Stats().drawCalls, 1);
 }
 
 TEST_F(GLRendererTest, PreviewMaterialBlendsItsTwoPicturesAndGreysThem) {
