@@ -232,8 +232,9 @@ void GLRenderer::Render(Vec2 framebuffer) {
     const auto& list = RenderRegistry::Get().Cameras();
     for (size_t i = 0; i < list.Size(); ++i)
         if (list.At(i)->IsActiveAndEnabled()) cameras_.push_back(list.At(i));
-    std::stable_sort(cameras_.begin(), cameras_.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // An insertion sort: stable, and unlike std::stable_sort it needs no buffer.
+    for (size_t i = 1; i < cameras_.size(); ++i)
+        for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j) std::swap(cameras_[j], cameras_[j - 1]);
     for (const Camera* camera : cameras_) DrawCamera(*camera, framebuffer);
 
     glDisable(GL_SCISSOR_TEST);
