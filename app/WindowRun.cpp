@@ -144,7 +144,8 @@ int RunWindowed(const Options& o, Clock::time_point started) {
             rt.Tick(dt);
         }
         const double spent = Millis(Clock::now() - t0);
-        if (drawThisFrame && !paused) {
+        // Kept only when asked for, so a long session never grows them.
+        if (o.profile && drawThisFrame && !paused) {
             cpuMs.push_back(spent);
             renderMs.push_back(renderSpent);
             driverMs.push_back(renderer.Stats().driverMs);
