@@ -259,12 +259,14 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     eng::Node* fadeNode = uikit::Child(g, canvas, "Fade", {0, 0}, {1, 1});
     auto* fadeImage = fadeNode->AddComponent<eng::UIImage>();
     fadeImage->color = {0, 0, 0, 0};
+    fadeImage->raycastTarget = false;  // a veil, not a wall: faded out, it must not swallow taps
     fadeNode->SetActive(false);
     g.CreateNode("Fade Out")->AddComponentWith<FadeOut>([&](FadeOut& f) { f.image = fadeImage; });
 
     eng::Node* cover = uikit::Child(g, canvas, "Cover", {0, 0}, {1, 1});
     auto* coverImage = cover->AddComponent<eng::UIImage>();
     coverImage->color = {0, 0, 0, 1};
+    coverImage->raycastTarget = false;  // stays up, faded to nothing, through the whole run
     eng::Node* loading = uikit::Child(g, cover, "Loading", {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 140}, {0, 40});
     auto* loadingText = loading->AddComponent<eng::UIText>("Loading");
     loadingText->color = {0.75f, 0.8f, 0.9f, 1};
