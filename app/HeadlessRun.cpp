@@ -5,14 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameStart.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
-#include "engine/storage/DataFolder.h"
-#include "engine/storage/KeyValueStore.h"
 #include "game/foundation/CustomStaticExtensions.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/LevelRun.h"
-#include "game/scenes/Scenes.h"
 #include "game/snake/Autopilot.h"
 
 namespace tarrowin::app {
@@ -20,12 +18,10 @@ namespace tarrowin::app {
 int RunLevelsHeadless(const Options& o, std::ostream& out) {
     const int levelIndex = o.level - 1;
     eng::Runtime rt;
-    eng::KeyValueStore store(eng::DataFolder::File("prefs.json"));
-    eng::KeyValueStore* previousStore = eng::KeyValueStore::SetCurrent(&store);
+    StoredPreferences preferences;
     Autopilot pilot;
     if (o.autopilot) rt.Input().Attach(pilot);
-    RegisterScenes(rt.Scene());
-    rt.Scene().LoadSceneNow(0);
+    StartScenes(rt.Scene(), 0);
     rt.Tick(o.frameDt);
     const LevelData level = LoadLevelData(levelIndex);
 
@@ -55,8 +51,6 @@ int RunLevelsHeadless(const Options& o, std::ostream& out) {
             out << "run " << run + 1 << ": " << r.reason << " after " << CustomStaticExtensions::FormatTimeFull(r.totalTime)
                 << ", " << r.pickups << " pickups" << (r.newHighscore ? ", new best time" : "") << "\n";
     }
-    store.Flush();
-    eng::KeyValueStore::SetCurrent(previousStore);
     if (o.autopilot) rt.Input().Detach(pilot);
     return failures ? 1 : 0;
 }

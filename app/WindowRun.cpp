@@ -4,10 +4,11 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <thread>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
+#include "app/GameStart.h"
 #include "engine/audio/openal/OpenALAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputState.h"
@@ -18,11 +19,8 @@
 #include "engine/render/Screen.h"
 #include "engine/render/UIEvents.h"
 #include "engine/render/gl/GLRenderer.h"
-#include "engine/storage/DataFolder.h"
-#include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
 #include "game/scenes/PauseOverlay.h"
-#include "game/scenes/Scenes.h"
 #include "game/snake/Autopilot.h"
 
 namespace tarrowin::app {
@@ -67,16 +65,8 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     eng::Screen::SetSize(window->FramebufferSize());
 
     eng::Runtime rt({}, capturing ? nullptr : eng::MakeOpenALBackend());
-    eng::KeyValueStore store(eng::DataFolder::File("prefs.json"));
-    eng::KeyValueStore* previousStore = eng::KeyValueStore::SetCurrent(&store);
-    RegisterScenes(rt.Scene());
-    int start = o.level > 0 ? o.level : 0;
-    if (!rt.Scene().SceneAt(start)) {
-        eng::Log::Error("There is no level ", o.level, "; starting the menu instead.");
-        start = 0;
-    }
-    if (start > 0) rt.Scene().LoadSceneNow(0);  // the managers that outlive scenes come with the menu
-    rt.Scene().LoadSceneNow(start);
+    StoredPreferences preferences;
+    StartScenes(rt.Scene(), o.level);
 
     eng::platform::DeviceInput devices(rt.Input());
     GLFWgamepadstate pad{};
@@ -197,8 +187,6 @@ int RunWindowed(const Options& o, Clock::time_point started) {
                     Percentile(drawCalls, 1.0), Percentile(triangles, 0.5));
     }
     if (o.autopilot) rt.Input().Detach(pilot);
-    store.Flush();
-    eng::KeyValueStore::SetCurrent(previousStore);
     return exitCode;
 }
 

@@ -7,31 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "app/GameStart.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
-#include "app/WindowRun.h"
 #include "app/SoundTool.h"
+#include "app/WindowRun.h"
 #include "app/WorldTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Runtime.h"
 #include "engine/storage/DataFolder.h"
-#include "engine/storage/KeyValueStore.h"
-#include "game/scenes/Scenes.h"
 
 namespace {
 
 int RunHeadless(const tarrowin::app::Options& o) {
     eng::Runtime rt;
-    eng::KeyValueStore store(eng::DataFolder::File("prefs.json"));
-    eng::KeyValueStore* previousStore = eng::KeyValueStore::SetCurrent(&store);
-    tarrowin::RegisterScenes(rt.Scene());
-    int start = o.level > 0 ? o.level : 0;
-    if (!rt.Scene().SceneAt(start)) {
-        eng::Log::Error("Level ", o.level, " isn't part of this build yet; starting the menu instead.");
-        start = 0;
-    }
-    rt.Scene().LoadSceneNow(start);
+    tarrowin::app::StoredPreferences preferences;
+    tarrowin::app::StartScenes(rt.Scene(), o.level);
 
     auto t0 = std::chrono::steady_clock::now();
     long steps = 0;
@@ -40,8 +32,6 @@ int RunHeadless(const tarrowin::app::Options& o) {
         steps += rt.PhysicsStepsLastFrame();
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    store.Flush();
-    eng::KeyValueStore::SetCurrent(previousStore);
     if (!o.quiet)
         std::printf("Ran %d frames of %.4f s in scene '%s': %.2f s of game time, %ld physics steps, %.1f ms of wall time.\n",
                     o.frames, static_cast<double>(o.frameDt), rt.Scene().ActiveSceneName().c_str(),

@@ -56,6 +56,13 @@ bool GLProgram::Build(std::string name, const char* vertexSource, const char* fr
     return true;
 }
 
-GLint GLProgram::Uniform(const char* name) const { return program_ ? glGetUniformLocation(program_, name) : -1; }
+GLint GLProgram::Uniform(const char* name) const {
+    if (!program_) return -1;
+    for (const auto& [known, location] : uniforms_)
+        if (known == name) return location;
+    const GLint location = glGetUniformLocation(program_, name);
+    uniforms_.emplace_back(name, location);
+    return location;
+}
 
 }  // namespace eng::gl

@@ -24,12 +24,14 @@ public:
     bool IsValid() const { return program_ != 0; }
     GLuint Id() const { return program_; }
     // -1 for a uniform the driver optimised away, which GL ignores quietly.
+    // Asked of the driver once per name; later calls read the cache.
     GLint Uniform(const char* name) const;
     const std::string& Name() const { return name_; }
 
 private:
     GLuint program_ = 0;
     std::string name_;
+    mutable std::vector<std::pair<std::string, GLint>> uniforms_;  // a handful per program
 };
 
 }  // namespace eng::gl

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -99,6 +99,7 @@ bool GLRenderer::Init() {
     InitUI();
     instances_.reserve(4096);
     transparent_.reserve(1024);
+    transparentMatrices_.reserve(1024);
     stream_.reserve(4096);
     ready_ = true;
     return true;
@@ -281,6 +282,7 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
     // drawn batch by batch, the transparent ones are remembered for sorting.
     instances_.clear();
     transparent_.clear();
+    transparentMatrices_.clear();
     std::vector<Run>& runs = runs_;
     runs.clear();
     const std::vector<MeshBatch>& batches = RenderRegistry::Get().Batches();
@@ -300,20 +302,23 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
                 stats_.culled++;
                 continue;
             }
-            if (transparent)
-                transparent_.push_back({glm::dot(center - eye, forward), int32_t(b), uint32_t(instances_.size())});
-            instances_.push_back(m);
+            if (transparent) {
+                transparent_.push_back(
+                    {glm::dot(center - eye, forward), int32_t(b), gpu, uint32_t(transparentMatrices_.size())});
+                transparentMatrices_.push_back(m);
+            } else {
+                instances_.push_back(m);
+            }
         }
         if (!transparent && instances_.size() > first)
             runs.push_back({int32_t(b), first, uint32_t(instances_.size()) - first, gpu});
     }
     // Transparent copies far to near, their matrices laid out in that order
-    // after the opaque ones so runs of one batch stay one draw.
+    // after the opaque ones, so neighbours of one batch stay one draw.
     std::sort(transparent_.begin(), transparent_.end(),
               [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
     const uint32_t sortedStart = uint32_t(instances_.size());
-    instances_.resize(instances_.size() + transparent_.size());
-    for (size_t i = 0; i < transparent_.size(); ++i) instances_[sortedStart + i] = instances_[transparent_[i].instance];
+    for (const TransparentItem& item : transparent_) instances_.push_back(transparentMatrices_[item.matrix]);
 
     Grow(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.size() * sizeof(Mat4));
     if (!instances_.empty()) {
@@ -333,8 +338,7 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
         const int32_t b = transparent_[i].batch;
         size_t j = i + 1;
         while (j < transparent_.size() && transparent_[j].batch == b) ++j;
-        const MeshBatch& batch = batches[size_t(b)];
-        DrawInstances(*Upload(*batch.mesh), *batch.material, sortedStart + uint32_t(i), uint32_t(j - i));
+        DrawInstances(*transparent_[i].mesh, *batches[size_t(b)].material, sortedStart + uint32_t(i), uint32_t(j - i));
         i = j;
     }
     glBindVertexArray(0);

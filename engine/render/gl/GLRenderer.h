@@ -83,7 +83,8 @@ private:
     struct TransparentItem {
         float depth;
         int32_t batch;
-        uint32_t instance;  // into instances_
+        GpuMesh* mesh;
+        uint32_t matrix;  // into transparentMatrices_
     };
     struct Frustum {
         Vec4 planes[6];
@@ -122,6 +123,7 @@ private:
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::vector<Mat4> instances_;
     std::vector<TransparentItem> transparent_;
+    std::vector<Mat4> transparentMatrices_;  // in the order they were found
     std::vector<ColorVertex> stream_;
     std::unique_ptr<UIDrawList> ui_list_;
     std::vector<const Camera*> cameras_;

@@ -44,6 +44,14 @@ eng::Node* Obstacle(Kit& kit, const std::string& name) {
     return kit.Template(name, "Untagged", layers::kObstacle);
 }
 
+// An obstacle drawn with the built mesh, walled by one box from lo to hi.
+eng::Node* DrawnObstacle(Kit& kit, const MeshBuilder& b, const std::string& name, const Vec3& lo, const Vec3& hi) {
+    eng::Node* n = Obstacle(kit, name);
+    kit.Draw(n, b, name);
+    kit.Box(n, lo, hi);
+    return n;
+}
+
 // A wooden crate with a darker band around it, turned by yaw degrees.
 void Crate(MeshBuilder& b, const Vec3& centre, float half, float height, float yaw, const Color& wood) {
     b.PushTRS(centre, yaw);
@@ -75,10 +83,7 @@ void Barrel(MeshBuilder& b, const Vec3& at, float r, float h, const Color& wood)
 eng::Node* Boulder(Kit& kit) {
     MeshBuilder b(201);
     Rock(b, {0, 0.3f, 0}, {0.4f, 0.85f, 0.38f}, Hex(0x8d9196), Hex(0xa4a8ac), 0.14f, 1);
-    eng::Node* n = Obstacle(kit, "Prop Boulder");
-    kit.Draw(n, b, "Prop Boulder");
-    kit.Box(n, {-0.38f, kObstacleBase, -0.36f}, {0.38f, 1.1f, 0.36f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop Boulder", {-0.38f, kObstacleBase, -0.36f}, {0.38f, 1.1f, 0.36f});
 }
 
 eng::Node* MossyRock(Kit& kit) {
@@ -86,10 +91,7 @@ eng::Node* MossyRock(Kit& kit) {
     const Color stone = Hex(0x7f8a8c), moss = Hex(0x6fa248);
     Rock(b, {0, 0.0f, 0}, {0.42f, 0.62f, 0.4f}, stone, moss);
     Rock(b, {0.04f, 0.66f, -0.02f}, {0.3f, 0.32f, 0.28f}, stone, moss);
-    eng::Node* n = Obstacle(kit, "Prop MossyRock");
-    kit.Draw(n, b, "Prop MossyRock");
-    kit.Box(n, {-0.4f, kObstacleBase, -0.38f}, {0.4f, kWallTop, 0.38f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop MossyRock", {-0.4f, kObstacleBase, -0.38f}, {0.4f, kWallTop, 0.38f});
 }
 
 eng::Node* RockPile(Kit& kit) {
@@ -98,10 +100,7 @@ eng::Node* RockPile(Kit& kit) {
     Rock(b, {0, -0.2f, 0}, {0.42f, 0.42f, 0.42f}, stone, top);
     Rock(b, {-0.08f, 0.42f, 0.06f}, {0.32f, 0.3f, 0.3f}, Shade(stone, 0.95f), top);
     Rock(b, {0.12f, 0.8f, -0.06f}, {0.2f, 0.2f, 0.2f}, Shade(stone, 1.05f), top);
-    eng::Node* n = Obstacle(kit, "Prop RockPile");
-    kit.Draw(n, b, "Prop RockPile");
-    kit.Box(n, {-0.4f, kObstacleBase, -0.4f}, {0.4f, kWallTop, 0.4f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop RockPile", {-0.4f, kObstacleBase, -0.4f}, {0.4f, kWallTop, 0.4f});
 }
 
 eng::Node* Stump(Kit& kit) {
@@ -115,10 +114,7 @@ eng::Node* Stump(Kit& kit) {
     b.Lathe({{0.02f, -0.04f}, {0.02f, 0.04f}}, Hex(0xf3ead8), {.sides = 4});
     b.Blob({0, 0.05f, 0}, {0.09f, 0.045f, 0.09f}, Hex(0xd94f3d), 0, 0.1f);
     b.Pop();
-    eng::Node* n = Obstacle(kit, "Prop Stump");
-    kit.Draw(n, b, "Prop Stump");
-    kit.Box(n, {-0.3f, kObstacleBase, -0.3f}, {0.3f, kWallTop, 0.3f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop Stump", {-0.3f, kObstacleBase, -0.3f}, {0.3f, kWallTop, 0.3f});
 }
 
 eng::Node* CrateStack(Kit& kit) {
@@ -127,10 +123,7 @@ eng::Node* CrateStack(Kit& kit) {
     Crate(b, {0, kObstacleBase, 0}, 0.4f, 0.5f, 0, Shade(wood, 0.9f));
     Crate(b, {0, -0.05f, 0}, 0.38f, 0.5f, 12, Shade(wood, 0.95f));
     Crate(b, {0, 0.45f, 0}, 0.36f, 0.6f, -8, wood);
-    eng::Node* n = Obstacle(kit, "Prop CrateStack");
-    kit.Draw(n, b, "Prop CrateStack");
-    kit.Box(n, {-0.4f, kObstacleBase, -0.4f}, {0.4f, kWallTop, 0.4f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop CrateStack", {-0.4f, kObstacleBase, -0.4f}, {0.4f, kWallTop, 0.4f});
 }
 
 eng::Node* BarrelStack(Kit& kit) {
@@ -138,10 +131,7 @@ eng::Node* BarrelStack(Kit& kit) {
     Crate(b, {0, kObstacleBase, 0}, 0.4f, 0.5f, 6, Hex(0xa9773f));
     Crate(b, {0, -0.05f, 0}, 0.38f, 0.5f, -10, Hex(0xb8844a));
     Barrel(b, {0, 0.45f, 0}, 0.3f, 0.62f, Hex(0xa4683a));
-    eng::Node* n = Obstacle(kit, "Prop BarrelStack");
-    kit.Draw(n, b, "Prop BarrelStack");
-    kit.Box(n, {-0.4f, kObstacleBase, -0.4f}, {0.4f, 1.07f, 0.4f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop BarrelStack", {-0.4f, kObstacleBase, -0.4f}, {0.4f, 1.07f, 0.4f});
 }
 
 eng::Node* BerryBush(Kit& kit) {
@@ -156,10 +146,7 @@ eng::Node* BerryBush(Kit& kit) {
         const float a = float(i) * 0.9f, y = 0.62f + rnd.Range(0, 0.3f);
         b.Blob({std::cos(a) * 0.38f, y, std::sin(a) * 0.38f}, Vec3(0.045f), Hex(0xd8344a), 0, 0.05f);
     }
-    eng::Node* n = Obstacle(kit, "Prop BerryBush");
-    kit.Draw(n, b, "Prop BerryBush");
-    kit.Box(n, {-0.42f, kObstacleBase, -0.42f}, {0.42f, kWallTop, 0.42f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop BerryBush", {-0.42f, kObstacleBase, -0.42f}, {0.42f, kWallTop, 0.42f});
 }
 
 eng::Node* Lantern(Kit& kit) {
@@ -170,20 +157,14 @@ eng::Node* Lantern(Kit& kit) {
     b.Box({0.16f, 0.9f, -0.09f}, {0.34f, 1.12f, 0.09f}, Hex(0x3f3f44), Hex(0x3f3f44));
     b.Box({0.18f, 0.93f, -0.095f}, {0.32f, 1.09f, 0.095f}, Hex(0xffd76a), Hex(0xffd76a),
           MeshBuilder::kPosX | MeshBuilder::kNegX | MeshBuilder::kPosZ | MeshBuilder::kNegZ);
-    eng::Node* n = Obstacle(kit, "Prop Lantern");
-    kit.Draw(n, b, "Prop Lantern");
-    kit.Box(n, {-0.3f, kObstacleBase, -0.3f}, {0.34f, 1.3f, 0.3f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop Lantern", {-0.3f, kObstacleBase, -0.3f}, {0.34f, 1.3f, 0.3f});
 }
 
 eng::Node* SnowyRock(Kit& kit) {
     MeshBuilder b(209);
     const Color stone = Hex(0x6f7b8a), snow = Hex(0xf4f8fc);
     b.Blob({0, 0.25f, 0}, {0.42f, 0.8f, 0.4f}, Stone(stone, snow, 0.35f), 1, 0.14f, kObstacleBase);
-    eng::Node* n = Obstacle(kit, "Prop SnowyRock");
-    kit.Draw(n, b, "Prop SnowyRock");
-    kit.Box(n, {-0.4f, kObstacleBase, -0.38f}, {0.4f, kWallTop, 0.38f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop SnowyRock", {-0.4f, kObstacleBase, -0.38f}, {0.4f, kWallTop, 0.38f});
 }
 
 // A pointed six-sided crystal from `base` along the node's y axis.
@@ -203,10 +184,7 @@ eng::Node* IceCrystals(Kit& kit) {
     Crystal(b, {0.12f, 0.1f, 0.08f}, 0.09f, 0.7f, 14, -18, Shade(ice, 1.05f));
     Crystal(b, {-0.12f, 0.1f, 0.05f}, 0.1f, 0.75f, -10, 20, Shade(ice, 0.95f));
     Crystal(b, {0.02f, 0.1f, -0.14f}, 0.08f, 0.6f, -22, 4, Hex(0xb8ecf7));
-    eng::Node* n = Obstacle(kit, "Prop IceCrystals");
-    kit.Draw(n, b, "Prop IceCrystals");
-    kit.Box(n, {-0.38f, kObstacleBase, -0.38f}, {0.38f, kWallTop + 0.05f, 0.38f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop IceCrystals", {-0.38f, kObstacleBase, -0.38f}, {0.38f, kWallTop + 0.05f, 0.38f});
 }
 
 eng::Node* Snowman(Kit& kit) {
@@ -223,10 +201,7 @@ eng::Node* Snowman(Kit& kit) {
     b.Pop();
     for (float sx : {-0.07f, 0.07f}) b.Box({sx - 0.025f, 1.09f, 0.15f}, {sx + 0.025f, 1.14f, 0.2f}, Hex(0x2b2b30));
     for (float y : {0.55f, 0.68f}) b.Box({-0.025f, y, 0.27f}, {0.025f, y + 0.05f, 0.31f}, Hex(0x2b2b30));
-    eng::Node* n = Obstacle(kit, "Prop Snowman");
-    kit.Draw(n, b, "Prop Snowman");
-    kit.Box(n, {-0.38f, kObstacleBase, -0.38f}, {0.38f, 1.2f, 0.38f});
-    return n;
+    return DrawnObstacle(kit, b, "Prop Snowman", {-0.38f, kObstacleBase, -0.38f}, {0.38f, 1.2f, 0.38f});
 }
 
 // ------------------------------------------------------------------ medium
@@ -239,9 +214,7 @@ eng::Node* BoulderPair(Kit& kit) {
     Rock(b, {-1.1f, 0.0f, 0.0f}, {0.3f, 0.6f, 0.3f}, Shade(stone, 1.05f), top);
     const Footprint f = Cells(2, 2);
     b.Clamp(0, f.min, f.max);
-    eng::Node* n = Obstacle(kit, "Prop BoulderPair");
-    kit.Draw(n, b, "Prop BoulderPair");
-    kit.Box(n, {-1.35f, kObstacleBase, -1.3f}, {-0.15f, 1.2f, -0.1f});
+    eng::Node* n = DrawnObstacle(kit, b, "Prop BoulderPair", {-1.35f, kObstacleBase, -1.3f}, {-0.15f, 1.2f, -0.1f});
     kit.ObstacleBox(n, {-0.4f, kObstacleBase, -0.43f}, {0.38f, kWallTop, 0.35f});
     kit.ObstacleBox(n, {-1.4f, kObstacleBase, -0.3f}, {-0.8f, kWallTop, 0.3f});
     return n;
@@ -255,9 +228,7 @@ eng::Node* RockRidge(Kit& kit) {
     Rock(b, {-0.45f, 0.0f, -2.0f}, {0.55f, 0.7f, 0.42f}, Shade(stone, 1.05f), top);
     const Footprint f = Cells(2, 3);
     b.Clamp(0, f.min, f.max);
-    eng::Node* n = Obstacle(kit, "Prop RockRidge");
-    kit.Draw(n, b, "Prop RockRidge");
-    kit.Box(n, {-1.2f, kObstacleBase, -1.65f}, {0.2f, 1.4f, -0.35f});
+    eng::Node* n = DrawnObstacle(kit, b, "Prop RockRidge", {-1.2f, kObstacleBase, -1.65f}, {0.2f, 1.4f, -0.35f});
     kit.ObstacleBox(n, {-1.05f, kObstacleBase, -0.4f}, {-0.05f, kWallTop, 0.4f});
     kit.ObstacleBox(n, {-0.95f, kObstacleBase, -2.4f}, {0.05f, kWallTop, -1.6f});
     return n;
@@ -290,9 +261,7 @@ eng::Node* HayStack(Kit& kit) {
     bale({-0.5f, 0.95f, -0.55f}, 8, true);
     const Footprint f = Cells(2, 2);
     b.Clamp(0, f.min, f.max);
-    eng::Node* n = Obstacle(kit, "Prop HayStack");
-    kit.Draw(n, b, "Prop HayStack");
-    kit.Box(n, {-1.4f, kObstacleBase, -1.4f}, {0.4f, kWallTop, 0.4f});
+    eng::Node* n = DrawnObstacle(kit, b, "Prop HayStack", {-1.4f, kObstacleBase, -1.4f}, {0.4f, kWallTop, 0.4f});
     kit.ObstacleBox(n, {-0.95f, kObstacleBase, -0.85f}, {-0.05f, 1.43f, -0.25f});
     return n;
 }
@@ -318,9 +287,7 @@ eng::Node* LogPile(Kit& kit) {
     });
     const Footprint f = Cells(2, 3);
     b.Clamp(0, f.min, f.max);
-    eng::Node* n = Obstacle(kit, "Prop LogPile");
-    kit.Draw(n, b, "Prop LogPile");
-    kit.Box(n, {-1.4f, kObstacleBase, -2.3f}, {0.4f, kWallTop, 0.3f});
+    eng::Node* n = DrawnObstacle(kit, b, "Prop LogPile", {-1.4f, kObstacleBase, -2.3f}, {0.4f, kWallTop, 0.3f});
     kit.ObstacleBox(n, {-1.4f, kObstacleBase, -1.5f}, {0.4f, 1.25f, -0.5f});
     return n;
 }
@@ -337,9 +304,7 @@ eng::Node* IceBlocks(Kit& kit) {
     };
     for (const auto& bl : blocks) b.Box(bl[0], bl[1], ice, rim, MeshBuilder::kAllFaces & ~MeshBuilder::kNegY);
     Crystal(b, {-1.2f, 0.3f, 0.0f}, 0.1f, 0.85f, 8, 12, Hex(0x8fd7ee));
-    eng::Node* n = Obstacle(kit, "Prop IceBlocks");
-    kit.Draw(n, b, "Prop IceBlocks");
-    kit.Box(n, {-1.4f, kObstacleBase, -1.4f}, {0.4f, kWallTop, 0.4f});
+    eng::Node* n = DrawnObstacle(kit, b, "Prop IceBlocks", {-1.4f, kObstacleBase, -1.4f}, {0.4f, kWallTop, 0.4f});
     kit.ObstacleBox(n, {-1.25f, kObstacleBase, -1.25f}, {-0.55f, 1.5f, -0.55f});
     return n;
 }
@@ -356,9 +321,7 @@ eng::Node* IceShards(Kit& kit) {
     Crystal(b, {-0.95f, 0.1f, -1.9f}, 0.12f, 0.95f, -18, 16, Hex(0xb8ecf7));
     const Footprint f = Cells(2, 3);
     b.Clamp(0, f.min, f.max);
-    eng::Node* n = Obstacle(kit, "Prop IceShards");
-    kit.Draw(n, b, "Prop IceShards");
-    kit.Box(n, {-1.35f, kObstacleBase, -2.3f}, {0.35f, kWallTop, 0.3f});
+    eng::Node* n = DrawnObstacle(kit, b, "Prop IceShards", {-1.35f, kObstacleBase, -2.3f}, {0.35f, kWallTop, 0.3f});
     kit.ObstacleBox(n, {-0.75f, kObstacleBase, -1.25f}, {-0.25f, 1.75f, -0.75f});
     return n;
 }
