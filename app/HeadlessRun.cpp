@@ -45,11 +45,20 @@ int RunLevelsHeadless(const Options& o, std::ostream& out) {
                               {"pieces", r.pieces},
                               {"distance", std::round(r.distance * 100.0f) / 100.0f},
                               {"originShifts", r.originShifts},
-                              {"newHighscore", r.newHighscore}};
-        if (o.reportJson) out << report.dump() << "\n";
+                              {"newHighscore", r.newHighscore},
+                              {"balance", r.balance},
+                              {"saved", r.saved}};
+        if (!r.saved) {
+            eng::Log::Error("Run ", run + 1, " of level ", o.level, ": what it won could not be saved.");
+            ++failures;
+        }
+        // Each line out as soon as its run is saved, so a killed session
+        // never reports a run it did not keep.
+        if (o.reportJson) out << report.dump() << std::endl;
         else
             out << "run " << run + 1 << ": " << r.reason << " after " << CustomStaticExtensions::FormatTimeFull(r.totalTime)
-                << ", " << r.pickups << " pickups" << (r.newHighscore ? ", new best time" : "") << "\n";
+                << ", " << r.pickups << " pickups" << (r.newHighscore ? ", new best time" : "")
+                << (r.saved ? "" : ", NOT SAVED") << std::endl;
     }
     if (o.autopilot) rt.Input().Detach(pilot);
     return failures ? 1 : 0;

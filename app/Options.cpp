@@ -24,6 +24,10 @@ bool ParseFloat(const std::string& text, float& out) {
 }
 
 constexpr int kMinWindowSide = 64;
+// Bounds that keep a headless run finite and its frame counts in range:
+// ten million frames are 46 hours of play at 60 a second.
+constexpr int kMaxFrames = 10000000;
+constexpr float kMinFrameDt = 0.0001f;
 constexpr int kMaxWindowSide = 8192;
 
 // "1280x720": two whole numbers around an x.
@@ -55,8 +59,9 @@ std::string HelpText() {
            "                      (--frame-dt) so the picture is repeatable\n"
            "  --at SECONDS        with --screenshot: game time from the start to the picture (default 8)\n"
            "  --profile           print frame-time statistics at exit\n"
-           "  --frames N          headless: number of frame ticks to run (default 600)\n"
-           "  --frame-dt SECONDS  duration of one frame tick, headless or with --screenshot (default 1/60)\n"
+           "  --frames N          headless: number of frame ticks to run, up to 10000000 (default 600)\n"
+           "  --frame-dt SECONDS  duration of one frame tick, 0.0001-1, headless or with --screenshot\n"
+           "                      (default 1/60)\n"
            "  --seed S            seed the random source so a run can be replayed\n"
            "  --data-dir DIR      folder for saves and settings\n"
            "                      (default $XDG_DATA_HOME/tarrowin, else ~/.local/share/tarrowin)\n"
@@ -110,8 +115,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--at") {
             atGiven = true;
             if (!value(v)) break;
-            if (!ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0) {
-                r.error = "--at takes seconds, 0 or more (got '" + v + "')";
+            if (!ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0 || o.screenshotAt > 3600) {
+                r.error = "--at takes seconds from 0 to 3600 (got '" + v + "')";
                 break;
             }
         } else if (a == "--autopilot") {
@@ -132,14 +137,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--frames") {
             o.framesGiven = true;
             if (!value(v)) break;
-            if (!ParseNumber(v, o.frames) || o.frames < 0) {
-                r.error = "--frames takes a whole number of frames, 0 or more (got '" + v + "')";
+            if (!ParseNumber(v, o.frames) || o.frames < 0 || o.frames > kMaxFrames) {
+                r.error = "--frames takes a whole number of frames from 0 to 10000000 (got '" + v + "')";
                 break;
             }
         } else if (a == "--frame-dt") {
             if (!value(v)) break;
-            if (!ParseFloat(v, o.frameDt) || o.frameDt <= 0 || o.frameDt > 1) {
-                r.error = "--frame-dt takes seconds above 0 and at most 1 (got '" + v + "')";
+            if (!ParseFloat(v, o.frameDt) || o.frameDt < kMinFrameDt || o.frameDt > 1) {
+                r.error = "--frame-dt takes seconds from 0.0001 to 1 (got '" + v + "')";
                 break;
             }
         } else if (a == "--seed") {

@@ -43,10 +43,13 @@ void Runtime::Tick(float realSeconds) {
     scene_.RunLateUpdate();
     if (onDraw) onDraw();
     routines_.TickEndOfFrame();
+    KeyValueStore* store = KeyValueStore::IfOpen();
+    // What the scene being left has won is saved before the next one starts.
+    if (store && scene_.SceneLoadPending()) store->SaveNow();
     scene_.EndOfFrame();
     audio_.Update(clock_.unscaledDeltaTime);
-    if (KeyValueStore* store = KeyValueStore::IfOpen())
-        if (store->IsDirty()) store->Flush();
+    // Saves are coalesced and written off the frame's path.
+    if (store) store->Update(clock_.realtime);
     if (onFrameEnd) onFrameEnd();
 }
 

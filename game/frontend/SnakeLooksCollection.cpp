@@ -2,6 +2,8 @@
 
 #include "game/foundation/SingleInstance.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -54,13 +56,20 @@ void SnakeLooksCollection::SetCurrency(int value) {
     if (OnCurrencyChanged) OnCurrencyChanged(*this);
 }
 
+namespace {
+// The balance stops at the ends of its range instead of wrapping round.
+int Saturated(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void SnakeLooksCollection::AddCurrency(int howMuch) {
-    SetCurrency(currency + howMuch);
+    SetCurrency(Saturated(int64_t(currency) + howMuch));
     SaveCurrency();
 }
 
 void SnakeLooksCollection::MakePayment(int howMuch) {
-    SetCurrency(currency - howMuch);
+    SetCurrency(Saturated(int64_t(currency) - howMuch));
     SaveCurrency();
 }
 

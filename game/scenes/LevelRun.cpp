@@ -2,6 +2,7 @@
 
 #include "engine/loop/Runtime.h"
 #include "engine/render/UIText.h"
+#include "engine/storage/KeyValueStore.h"
 #include "game/foundation/StoredRecords.h"
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/scenes/LevelData.h"
@@ -72,6 +73,11 @@ RunReport PlayLevelRun(eng::Runtime& rt, int levelIndex, float dt, long frameCap
     SnakeMovement* snake = map && map->_player ? map->_player->GetComponentInParent<SnakeMovement>() : nullptr;
     r.pieces = snake ? static_cast<int>(snake->BodyParts.size()) - 1 : 0;
     r.newHighscore = gm->scoreUI && gm->scoreUI->text.find("NEW HIGHSCORE") != std::string::npos;
+    r.balance = Coins();
+    // What game over stored is on disk before the run is reported; a store
+    // that cannot save says so here.
+    eng::KeyValueStore* store = eng::KeyValueStore::IfOpen();
+    r.saved = store && store->Flush();
     return r;
 }
 

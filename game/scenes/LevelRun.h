@@ -19,6 +19,8 @@ struct RunReport {
     float distance = 0;      // world units the head travelled while playing
     int originShifts = 0;
     bool newHighscore = false;
+    int balance = 0;         // the coins held after the run
+    bool saved = false;      // everything the run won reached the disk
     long frames = 0;
 };
 

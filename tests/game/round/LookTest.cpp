@@ -185,6 +185,14 @@ TEST_F(LookTest, CurrencyIsLoadedOnCreationSavedOnEveryChangeAndShownPadded) {
     }
     EXPECT_TRUE(c->HasEnoughCurrency(-3));
 
+    // The balance stops at the ends of its range rather than wrapping.
+    c->SetCurrency(INT32_MAX);
+    c->AddCurrency(1);
+    EXPECT_EQ(store.GetInt("SnakeCurrency"), INT32_MAX);
+    c->SetCurrency(INT32_MIN + 5);
+    c->MakePayment(50);
+    EXPECT_EQ(store.GetInt("SnakeCurrency"), INT32_MIN);
+
     // One collection per launch: a second one removes itself.
     rt.Scene().CreateNode("second")->AddComponent<SnakeLooksCollection>();
     rt.Tick(1.0f / 60);
