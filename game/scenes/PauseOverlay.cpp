@@ -8,6 +8,7 @@
 #include "engine/render/UIRect.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
+#include "game/foundation/StoredRecords.h"
 #include "game/scenes/UIKit.h"
 #include "game/snake/GameManager.h"
 
@@ -89,6 +90,8 @@ PauseControl::PauseControl(eng::SceneGraph& scene, eng::AudioSystem& audio) : au
 }
 
 bool PauseControl::Pause() {
+    // A paused or unfocused game may be closed without warning: save first.
+    StoredRecords::SaveNow();
     if (paused_ || !RunInProgress()) return false;
     paused_ = true;
     audio_.SetPaused(true);
