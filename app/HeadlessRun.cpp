@@ -11,6 +11,7 @@
 #include "game/foundation/CustomStaticExtensions.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/LevelRun.h"
+#include "game/scenes/StateHash.h"
 #include "game/snake/Autopilot.h"
 
 namespace tarrowin::app {
@@ -48,6 +49,11 @@ int RunLevelsHeadless(const Options& o, std::ostream& out) {
                               {"newHighscore", r.newHighscore},
                               {"balance", r.balance},
                               {"saved", r.saved}};
+        if (o.stateHash) {
+            nlohmann::json hashes = nlohmann::json::array();
+            for (uint64_t h : r.stateHashes) hashes.push_back(HashText(h));
+            report["stateHashes"] = hashes;
+        }
         if (!r.saved) {
             eng::Log::Error("Run ", run + 1, " of level ", o.level, ": what it won could not be saved.");
             ++failures;

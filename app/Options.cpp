@@ -69,6 +69,7 @@ std::string HelpText() {
            "  --autopilot         the code player steers (headless level runs)\n"
            "  --runs K            with --level: play K runs, restarting after each game over\n"
            "  --report json       with --level: print one JSON object per run\n"
+           "  --state-hash        with --report json: each run's state fingerprints, one per 600 ticks\n"
            "  --quiet             log warnings and errors only\n"
            "  --help              show this help\n";
 }
@@ -98,6 +99,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--profile") {
             o.profile = true;
+        } else if (a == "--state-hash") {
+            o.stateHash = true;
         } else if (a == "--windowed") {
             if (!value(v)) break;
             if (!ParseSize(v, o.windowWidth, o.windowHeight)) {

@@ -6,6 +6,7 @@
 #include "game/foundation/StoredRecords.h"
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/StateHash.h"
 #include "game/snake/GameManager.h"
 #include "game/snake/SnakeMovement.h"
 #include "game/snake/Timer.h"
@@ -46,6 +47,7 @@ RunReport PlayLevelRun(eng::Runtime& rt, int levelIndex, float dt, long frameCap
     GameManager* gm = nullptr;
     while (r.frames++ < frameCap) {
         rt.Tick(dt);
+        if (r.frames % kStateHashInterval == 0) r.stateHashes.push_back(StateHash());
         SessionManager* s = SessionManager::Instance.Get();
         gm = GameManager::Instance.Get();
         if (!countdownSeen && s && s->levelPlayed && gm && gm->gameRunning && eng::Time::TimeScale() == 0) {
