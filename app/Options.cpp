@@ -65,7 +65,8 @@ std::string HelpText() {
            "  --seed S            seed the random source so a run can be replayed\n"
            "  --data-dir DIR      folder for saves and settings\n"
            "                      (default $XDG_DATA_HOME/tarrowin, else ~/.local/share/tarrowin)\n"
-           "  --level N           start level N (1-8) the way the menu does (loading pass, countdown)\n"
+           "  --level N           start level N (1-8) the way the menu does (loading pass, countdown);\n"
+           "                      headless, all plays the levels in turn, one run each\n"
            "  --autopilot         the code player steers (headless level runs)\n"
            "  --runs K            with --level: play K runs, restarting after each game over\n"
            "  --report json       with --level: print one JSON object per run\n"
@@ -167,8 +168,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.dataDir = v;
         } else if (a == "--level") {
             if (!value(v)) break;
-            if (!ParseNumber(v, o.level) || o.level < 1 || o.level > 8) {
-                r.error = "--level takes a level number from 1 to 8 (got '" + v + "')";
+            if (v == "all") {
+                o.level = 1;
+                o.allLevels = true;
+            } else if (!ParseNumber(v, o.level) || o.level < 1 || o.level > 8) {
+                r.error = "--level takes a level number from 1 to 8, or all (got '" + v + "')";
                 break;
             }
         } else {
@@ -179,6 +183,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (!r.error.empty()) return r;
     if (atGiven && o.screenshot.empty()) r.error = "--at is only used with --screenshot";
     else if (o.fullscreen && o.windowWidth > 0) r.error = "--windowed and --fullscreen cannot be used together";
+    else if (o.allLevels && !o.headless) r.error = "--level all is for headless runs";
     else if (o.headless && !o.screenshot.empty()) r.error = "--screenshot needs a window; it cannot be used with --headless";
     return r;
 }

@@ -15,6 +15,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string dataDir;  // empty: the default data folder
     int level = -1;       // build index of a level to start, -1: the menu
+    bool allLevels = false;  // --level all: headless runs go through every level in turn (level is 1)
     bool quiet = false;
     bool autopilot = false;  // the code player steers
     int runs = 1;            // with --level: runs to play, restarting after each game over
