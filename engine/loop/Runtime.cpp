@@ -1,5 +1,7 @@
 #include "engine/loop/Runtime.h"
 
+#include <chrono>
+
 #include "engine/storage/KeyValueStore.h"
 
 namespace eng {
@@ -48,8 +50,10 @@ void Runtime::Tick(float realSeconds) {
     if (store && scene_.SceneLoadPending()) store->SaveNow();
     scene_.EndOfFrame();
     audio_.Update(clock_.unscaledDeltaTime);
-    // Saves are coalesced and written off the frame's path.
-    if (store) store->Update(clock_.realtime);
+    // Saves are coalesced by the wall clock (a headless run's frames are not
+    // real seconds) and written off the frame's path.
+    if (store)
+        store->Update(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     if (onFrameEnd) onFrameEnd();
 }
 
