@@ -15,6 +15,14 @@ TEST(Options, ParsesTheHeadlessLoopFlags) {
     EXPECT_EQ(*r.options.seed, 12345678901ull);
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
     EXPECT_EQ(r.options.level, 3);
+    EXPECT_FALSE(r.options.allLevels);
+
+    auto all = ParseOptions({"--headless", "--level", "all", "--state-hash"});
+    ASSERT_EQ(all.error, "");
+    EXPECT_TRUE(all.options.allLevels);
+    EXPECT_EQ(all.options.level, 1);
+    EXPECT_TRUE(all.options.stateHash);
+    EXPECT_NE(ParseOptions({"--level", "all"}).error, "") << "every level in turn is for headless runs";
 }
 
 TEST(Options, ParsesTheWindowFlags) {
