@@ -10,4 +10,10 @@ namespace tarrowin::app {
 
 int RunLevelsHeadless(const Options& options, std::ostream& out);
 
+// A scripted journey (--input) from the menu, headless: events fire on the
+// fixed-step clock; the run ends at the last event plus --frames frames (one
+// when not given), or when the game quits. With --report json the state
+// line is the last one printed. 2 for a bad file, after one error line.
+int RunJourneyHeadless(const Options& o, std::ostream& out, std::ostream& err);
+
 }  // namespace tarrowin::app
