@@ -176,7 +176,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         }
         if (firstFrameMs < 0) firstFrameMs = Millis(Clock::now() - started);
         ++frame;
-        if (journey) {
+        if (journey && !capturing) {
             // The journey's end: its last event, then --frames more frames.
             if (journey->Done() && journeyLeft-- <= 0) return false;
             return true;

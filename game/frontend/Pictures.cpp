@@ -118,6 +118,24 @@ eng::TextureRef Padlock(int size) {
     return Cache()[key] = t;
 }
 
+eng::TextureRef Tick(int size) {
+    const std::string key = "tick/" + eng::ToText(size);
+    if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+    auto t = eng::Texture::Solid(key, size, size, {1, 1, 1, 0});
+    const float s = float(size);
+    // Two strokes of round dabs: down to the corner, then up and right.
+    auto stroke = [&](float x0, float y0, float x1, float y1) {
+        for (int i = 0; i <= 40; ++i) {
+            const float f = float(i) / 40.0f;
+            Disc(*t, (x0 + (x1 - x0) * f) * s, (y0 + (y1 - y0) * f) * s, s * 0.09f, {1, 1, 1, 1});
+        }
+    };
+    stroke(0.18f, 0.52f, 0.42f, 0.28f);
+    stroke(0.42f, 0.28f, 0.84f, 0.74f);
+    ++t->version;
+    return Cache()[key] = t;
+}
+
 eng::TextureRef RoundedBox(int width, int height, int radius, int border) {
     const std::string key = "box/" + eng::ToText(width) + "x" + eng::ToText(height) + "/" + eng::ToText(radius) + "/" +
                             eng::ToText(border);

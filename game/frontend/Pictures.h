@@ -13,6 +13,8 @@ eng::TextureRef LookIcon(const SnakeLookAsset& look, int size = 160);
 // A grey coil: what a look not yet owned shows.
 eng::TextureRef UnknownLook(int size = 160);
 eng::TextureRef Padlock(int size = 96);
+// A white tick, for the equipped mark.
+eng::TextureRef Tick(int size = 64);
 // A rounded rectangle: filled, or only its border of `border` pixels.
 eng::TextureRef RoundedBox(int width, int height, int radius, int border = 0);
 

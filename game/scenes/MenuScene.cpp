@@ -1,5 +1,6 @@
 #include "game/scenes/MenuScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -171,6 +172,8 @@ eng::UISlider* Slider(eng::SceneGraph& g, eng::Node* parent, const char* name) {
 void BuildCarousel(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSelector& sel) {
     sel.levelSelectionView = Screen(g, canvas, "Levels", p.levels);
     eng::Node* view = p.levels.Get();
+    // The title goes with the carousel: the other screens have titles of their own.
+    p.title = Label(g, view, "Title", "Tarrowin", 120, {0.5f, 1}, {900, 150}, {0, -110}, kInk)->GetNode();
     p.name = Text(g, view, "Level Name", "", kInk);
     sel.displayName = p.name->GetComponent<eng::UIText>();
 
@@ -189,6 +192,7 @@ void BuildCarousel(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSel
     if (!sel.levelPreviewTextures.empty()) {
         material->SetTexture("_CurrentTexture", sel.levelPreviewTextures.front());
         material->SetTexture("_TransitionTexture", sel.levelPreviewTextures.front());
+        material->SetFloat("_GrayScaleSlider", 0);  // the first blend brings the colours in
     }
 
     p.previous = ActionButton(g, view, "LevelSelectPrevious", "<", {0.5f, 0.5f}, {120, 200}, {0, 0}, kInk, 90);
@@ -289,7 +293,10 @@ eng::Node* TileTemplate(eng::SceneGraph& g) {
     markImage->sprite = pictures::RoundedBox(64, 64, 31);
     markImage->color = {0.30f, 0.78f, 0.42f, 1};
     markImage->raycastTarget = false;
-    Label(g, mark, "Tick", "\xE2\x9C\x93", 44, {0.5f, 0.5f}, {64, 64}, {0, 0}, kInk);
+    eng::Node* tick = Child(g, mark, "Tick", {0.5f, 0.5f}, {0.5f, 0.5f}, {44, 44});
+    auto* tickImage = tick->AddComponent<eng::UIImage>();
+    tickImage->sprite = pictures::Tick();
+    tickImage->raycastTarget = false;
     item->lockIcon = lockImage;
     item->priceText = priceText;
     item->itemIcon = iconImage;
@@ -375,7 +382,14 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
         auto* r = bar->GetComponent<eng::UIRect>();
         r->sizeDelta = {float(columns) * cell.x + float(columns - 1) * 20 * k, rows * cell.y + (rows - 1) * 20 * k};
         r->anchoredPosition = {0, 50 * k + r->sizeDelta.y * 0.5f};
-        for (eng::Node* b : bar->Children()) Place(b, {0, 1}, {300, 110}, {0, 0}, k, 44);
+        for (eng::Node* b : bar->Children()) {
+            Place(b, {0, 1}, {300, 110}, {0, 0}, k, 40);
+            if (auto* t = b->GetComponentInChildren<eng::UIText>(true)) {
+                t->bestFit = true;  // "Leaderboards" on one line
+                t->maxFontSize = t->fontSize;
+                t->minFontSize = std::max(1, t->fontSize / 2);
+            }
+        }
         grid->LayoutNow();
     }
     // Settings, credits and the dialogue sit in the middle in either shape.
@@ -401,7 +415,16 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
         auto* grid = g->GetComponent<eng::GridLayout>();
         const int columns = portrait ? 3 : 4;
         const int rows = 3;  // eight looks in three rows of three; two rows of four across
-        const eng::Vec2 cell = eng::Vec2(260, 300) * k;
+        // Smaller across a wide window, so two rows leave room for the title.
+        const eng::Vec2 cell = (portrait ? eng::Vec2(260, 300) : eng::Vec2(240, 270)) * k;
+        for (eng::Node* tile : g->Children()) {
+            const float f = portrait ? 1.0f : 240.0f / 260.0f;
+            if (eng::Node* icon = tile->FindChild("Icon")) Place(icon, {0.5f, 1}, {180 * f, 180 * f}, {0, -112 * f}, k);
+            if (eng::Node* lock = tile->FindChild("Lock")) Place(lock, {0.5f, 1}, {180 * f, 180 * f}, {0, -112 * f}, k);
+            if (eng::Node* name = tile->FindChild("Name")) Place(name, {0.5f, 0}, {240 * f, 48 * f}, {0, 64 * f}, k, int(36 * f));
+            if (eng::Node* price = tile->FindChild("Price")) Place(price, {0.5f, 0}, {240 * f, 44 * f}, {0, 24 * f}, k, int(34 * f));
+            if (eng::Node* mark = tile->FindChild("Equipped")) Place(mark, {1, 1}, {64 * f, 64 * f}, {-22 * f, -22 * f}, k);
+        }
         grid->columns = columns;
         grid->cellSize = cell;
         grid->spacing = eng::Vec2(24, 24) * k;
@@ -440,7 +463,6 @@ void BuildMenuScene(eng::SceneGraph& g) {
     });
     canvas->AddComponent<SwipeLevelSelection>();
 
-    p.title = Label(g, canvas, "Title", "Tarrowin", 120, {0.5f, 1}, {900, 150}, {0, -110}, kInk)->GetNode();
     eng::UIText* currency = Label(g, canvas, "Currency", "00000", 56, {0.5f, 1}, {600, 70}, {0, -215}, kAccent);
     p.currency = currency->GetNode();
     sel->currencyLabel = currency;
@@ -457,9 +479,13 @@ void BuildMenuScene(eng::SceneGraph& g) {
 
     canvas->AddComponentWith<Responsive>([&](Responsive& r) {
         r.apply = [p](eng::Vec2 size, bool portrait, float k) { LayOutMenu(p, size, portrait, k); };
+        eng::Ref<eng::Node> grid = p.storeGrid;
+        r.signature = [grid] { return grid ? grid->Children().size() : size_t(0); };
     });
-    if (eng::UIText* total = p.total->GetComponent<eng::UIText>())
-        total->text = "All levels  " + CustomStaticExtensions::FormatTimeLong(LevelSelector::TotalBestTimes(kLevelCount));
+    if (eng::UIText* total = p.total->GetComponent<eng::UIText>()) {
+        const float sum = LevelSelector::TotalBestTimes(kLevelCount);
+        total->text = "All levels  " + (sum > 0 ? CustomStaticExtensions::FormatTimeLong(sum) : LevelSelector::kNoBestTime);
+    }
 }
 
 }  // namespace tarrowin

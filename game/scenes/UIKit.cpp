@@ -64,8 +64,10 @@ void Responsive::LayOut(bool force) {
     const eng::Canvas* canvas = eng::ui::RootCanvasOf(GetNode());
     if (!canvas || !apply) return;
     const eng::Vec2 size = canvas->SizeFor(eng::Screen::Size());
-    if (!force && size == laidFor_) return;
+    const size_t sig = signature ? signature() : 0;
+    if (!force && size == laidFor_ && sig == signature_) return;
     laidFor_ = size;
+    signature_ = sig;
     const bool portrait = size.y >= size.x;
     const eng::Vec2 design = portrait ? portraitDesign : landscapeDesign;
     const float k = std::min({1.0f, size.x / design.x, size.y / design.y});

@@ -44,12 +44,15 @@ public:
     eng::Vec2 portraitDesign{1080, 1920};
     eng::Vec2 landscapeDesign{1920, 1080};
     std::function<void(eng::Vec2 canvasSize, bool portrait, float k)> apply;
+    // Lays out again when this changes too (tiles made after the first pass).
+    std::function<size_t()> signature;
     void Start() override { LayOut(); }
     void LateUpdate() override { LayOut(); }
     void LayOut(bool force = false);
 
 private:
     eng::Vec2 laidFor_{0, 0};
+    size_t signature_ = 0;
 };
 
 // Sets a node's placement: one anchor point, a size and an offset, all
