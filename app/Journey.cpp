@@ -97,6 +97,7 @@ std::optional<Journey> Journey::Parse(std::string_view text, const std::string& 
             return fail("needs \"at\", seconds from 0 up");
         JourneyEvent ev;
         ev.at = at->get<double>();
+        if (e.contains("within") && !e.contains("action")) return fail("only an action can wait \"within\"");
         const int kinds = int(e.contains("action")) + int(e.contains("key")) + int(e.contains("pointer")) +
                           int(e.contains("select"));
         if (kinds != 1) return fail("needs exactly one of \"action\", \"key\", \"pointer\" or \"select\"");
@@ -104,6 +105,11 @@ std::optional<Journey> Journey::Parse(std::string_view text, const std::string& 
             if (!a->is_string() || a->get<std::string>().empty()) return fail("\"action\" must name an action");
             ev.kind = JourneyEvent::Kind::Action;
             ev.name = a->get<std::string>();
+            if (auto w = e.find("within"); w != e.end()) {
+                if (!w->is_number() || !std::isfinite(w->get<double>()) || w->get<double>() < 0)
+                    return fail("\"within\" must be seconds from 0 up");
+                ev.within = w->get<double>();
+            }
         } else if (auto k = e.find("key"); k != e.end()) {
             std::optional<eng::Key> key = k->is_string() ? KeyNamed(k->get<std::string>()) : std::nullopt;
             if (!key) return fail("\"key\" names no key the game reads: " + k->dump());
@@ -140,7 +146,17 @@ std::optional<Journey> Journey::Parse(std::string_view text, const std::string& 
 
 void Journey::BeforeFrame(eng::Runtime& rt) {
     const double now = eng::Time::UnscaledTime();
-    while (next_ < events_.size() && events_[next_].at <= now + 1e-6) Fire(events_[next_++], rt);
+    while (next_ < events_.size() && events_[next_].at + delay_ <= now + 1e-6) {
+        const JourneyEvent& e = events_[next_];
+        const double due = e.at + delay_;
+        if (e.kind == JourneyEvent::Kind::Action && e.within > 0) {
+            if (now < due + e.within && !FindControl(rt.Scene(), e.name, true)) return;
+            // The rest of the journey keeps its spacing after the wait.
+            delay_ += now - due;
+        }
+        Fire(e, rt);
+        ++next_;
+    }
 }
 
 void Journey::Fire(const JourneyEvent& e, eng::Runtime& rt) {

@@ -7,6 +7,10 @@
 //                                        1280 x 720 reference (origin top-left;
 //                                        "move" and "up" likewise)
 //   {"select": "Coral"}                  the store tile or carousel entry of that name is tapped
+// An action may add "within": seconds to wait for its control to come on
+// screen (a game-over screen after a run of unknown length); later events
+// wait behind it, keeping their spacing. Without it, or once that time is up, an action whose
+// control is not on screen is invoked directly, with a warning.
 // Events fire in the order of "at" (ties keep the file's order), at the
 // start of the first frame whose time reaches it.
 #include <filesystem>
@@ -28,6 +32,7 @@ struct JourneyEvent {
     double at = 0;
     Kind kind = Kind::Action;
     std::string name;  // action or select
+    double within = 0; // action: how long to wait for its control
     eng::Key key = eng::Key::None;
     bool down = true;
     int phase = 0;     // pointer: 0 down, 1 move, 2 up
@@ -50,6 +55,7 @@ private:
     void Fire(const JourneyEvent& e, eng::Runtime& rt);
     std::vector<JourneyEvent> events_;
     size_t next_ = 0;
+    double delay_ = 0;  // how long waiting actions have held the journey up
 };
 
 // The state a journey can check, as one JSON line: scene, balance, equipped

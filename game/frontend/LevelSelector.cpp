@@ -157,6 +157,9 @@ int LevelSelector::UpdateTotalLevel() {
 void LevelSelector::FadePanel(eng::ScreenGroup* group, bool fadeIn, float time) {
     if (!group) return;
     eng::Node* node = group->GetNode();
+    // A fade-out still running would hide the group at its end, after a
+    // quick second toggle has already brought it back.
+    eng::tween::Kill(group, false);
     if (fadeIn) {
         node->SetActive(true);
         group->opacity = 0;
