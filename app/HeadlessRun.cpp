@@ -60,7 +60,8 @@ int RunLevelsHeadless(const Options& o, std::ostream& out) {
     return failures ? 1 : 0;
 }
 
-int RunJourneyHeadless(const Options& o, std::ostream& out, std::ostream& err) {
+int RunJourneyHeadless(const Options& o, std::ostream& out, std::ostream& err,
+                       const std::function<void(eng::Runtime&)>& afterFrame) {
     std::string error;
     std::optional<Journey> journey = Journey::Load(o.inputFile, error);
     if (!journey) {
@@ -83,12 +84,14 @@ int RunJourneyHeadless(const Options& o, std::ostream& out, std::ostream& err) {
     long after = o.framesGiven ? o.frames : 1;
     while (!quit) {
         rt.Tick(o.frameDt);
+        journey->AfterFrame();
+        if (afterFrame) afterFrame(rt);
         if (journey->Done() && after-- <= 0) break;
     }
     rt.onFrameStart = nullptr;
     MenuController::OnExit = nullptr;
     if (o.autopilot) rt.Input().Detach(pilot);
-    if (o.reportJson) out << StateReport(rt) << "\n";
+    if (o.reportJson) out << StateReport(rt, &*journey) << "\n";
     return 0;
 }
 

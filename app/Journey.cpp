@@ -19,6 +19,9 @@
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/frontend/StoreViewController.h"
 #include "game/scenes/LevelData.h"
+#include "game/snake/GameManager.h"
+#include "game/snake/SnakeMovement.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace tarrowin::app {
 namespace {
@@ -159,6 +162,14 @@ void Journey::BeforeFrame(eng::Runtime& rt) {
     }
 }
 
+void Journey::AfterFrame() {
+    GameManager* gm = GameManager::Instance.Get();
+    const bool over = gm && !gm->gameRunning;
+    if (over && !sawGameOver_ && gm->scoreUI && gm->scoreUI->text.find("NEW HIGHSCORE") != std::string::npos)
+        ++newHighscores_;
+    sawGameOver_ = over;
+}
+
 void Journey::Fire(const JourneyEvent& e, eng::Runtime& rt) {
     eng::SceneGraph& g = rt.Scene();
     switch (e.kind) {
@@ -205,7 +216,20 @@ void Journey::Fire(const JourneyEvent& e, eng::Runtime& rt) {
     }
 }
 
-std::string StateReport(eng::Runtime& rt) {
+namespace {
+std::string Hex(const eng::Color& c) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out = "#";
+    for (float v : {c.x, c.y, c.z}) {
+        const int b = std::clamp(int(std::lround(v * 255.0f)), 0, 255);
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+}  // namespace
+
+std::string StateReport(eng::Runtime& rt, const Journey* journey) {
     nlohmann::json best = nlohmann::json::object();
     for (int i = 0; i < kLevelCount; ++i) {
         const std::string key = LevelSelector::BestTimeKey(i);
@@ -223,6 +247,14 @@ std::string StateReport(eng::Runtime& rt) {
         {"sfxVolume", kv.HasKey(StoredRecords::SFX_VOLUME) ? StoredRecords::SfxVolume() : StoredRecords::DEFAULT_VOLUME},
         {"steering", joystick ? "Joystick" : "Touch"},
     };
+    if (SnakeMovement* snake = rt.Scene().FindObjectOfType<SnakeMovement>())
+        if (!snake->BodyParts.empty())
+            if (eng::Node* head = snake->BodyParts.front().Get()) {
+                eng::MeshRenderer* r = head->GetComponent<eng::MeshRenderer>();
+                if (!r) r = head->GetComponentInChildren<eng::MeshRenderer>(true);
+                if (r && r->SharedMaterial()) state["head"] = Hex(r->SharedMaterial()->color);
+            }
+    if (journey) state["newHighscores"] = journey->NewHighscores();
     return state.dump();
 }
 

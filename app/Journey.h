@@ -47,6 +47,10 @@ public:
 
     // Fires the events that are due; call at the start of every frame.
     void BeforeFrame(eng::Runtime& rt);
+    // Notes what the frame showed (a game over with a new best time); call
+    // after every frame.
+    void AfterFrame();
+    int NewHighscores() const { return newHighscores_; }
     bool Done() const { return next_ >= events_.size(); }
     double LastAt() const { return events_.empty() ? 0.0 : events_.back().at; }
     const std::vector<JourneyEvent>& Events() const { return events_; }
@@ -56,10 +60,13 @@ private:
     std::vector<JourneyEvent> events_;
     size_t next_ = 0;
     double delay_ = 0;  // how long waiting actions have held the journey up
+    int newHighscores_ = 0;
+    bool sawGameOver_ = false;
 };
 
 // The state a journey can check, as one JSON line: scene, balance, equipped
-// look, best times, stored volumes and steering.
-std::string StateReport(eng::Runtime& rt);
+// look, best times, stored volumes and steering; in a level, the colour the
+// snake's head wears; with a journey, how many game overs showed a new best time.
+std::string StateReport(eng::Runtime& rt, const Journey* journey = nullptr);
 
 }  // namespace tarrowin::app

@@ -176,6 +176,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         }
         if (firstFrameMs < 0) firstFrameMs = Millis(Clock::now() - started);
         ++frame;
+        if (journey) journey->AfterFrame();
         if (journey && !capturing) {
             // The journey's end: its last event, then --frames more frames.
             if (journey->Done() && journeyLeft-- <= 0) return false;
@@ -212,7 +213,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     if (o.autopilot) rt.Input().Detach(pilot);
     MenuController::OnExit = nullptr;
     rt.onFrameStart = nullptr;
-    if (journey && o.reportJson) std::printf("%s\n", StateReport(rt).c_str());
+    if (journey && o.reportJson) std::printf("%s\n", StateReport(rt, &*journey).c_str());
     return exitCode;
 }
 

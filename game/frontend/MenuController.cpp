@@ -165,7 +165,11 @@ void MenuController::RunAction(std::string_view action) {
         if (eng::Node* n = eng::ui::Selected())
             if (StoreItemController* tile = n->GetComponent<StoreItemController>()) tile->OnItemClicked();
     } else if (action == "Confirm") {
-        if (ConfirmationDialogue* d = ConfirmationDialogue::Open()) d->Confirm();
+        // A confirm control that cannot be pressed confirms nothing, however
+        // the action arrives (a key, a script).
+        ConfirmationDialogue* d = ConfirmationDialogue::Open();
+        eng::UIButton* confirm = d ? d->confirmationButton.Get() : nullptr;
+        if (d && (!confirm || confirm->interactable)) d->Confirm();
     } else if (action == "Cancel") {
         if (ConfirmationDialogue* d = ConfirmationDialogue::Open()) d->Cancel();
     } else if (action == "Quit") {

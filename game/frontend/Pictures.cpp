@@ -80,13 +80,18 @@ eng::TextureRef Coil(const std::string& name, int size, const eng::Color& head, 
 eng::TextureRef LookIcon(const SnakeLookAsset& look, int size) {
     const std::string key = "look/" + look.uniqueName + "/" + eng::ToText(size);
     if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+    return Cache()[key] = RenderLookIcon(look, size);
+}
+
+eng::TextureRef RenderLookIcon(const SnakeLookAsset& look, int size) {
+    const std::string key = "look/" + look.uniqueName + "/" + eng::ToText(size);
     const eng::Color head = look.headMaterial ? look.headMaterial->color : eng::Color(0.3f, 0.6f, 0.3f, 1);
     const eng::Color accent =
         look.headMaterial ? look.headMaterial->GetColor("_AccentColor", eng::Color(1, 1, 1, 1)) : eng::Color(1, 1, 1, 1);
     std::vector<eng::Color> loop;
     for (const auto& m : look.materialsLoop)
         if (m) loop.push_back(m->color);
-    return Cache()[key] = Coil(key, size, head, accent, loop);
+    return Coil(key, size, head, accent, loop);
 }
 
 eng::TextureRef UnknownLook(int size) {

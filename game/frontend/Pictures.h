@@ -10,6 +10,8 @@ namespace tarrowin::pictures {
 
 // The look's head and body colours laid along a spiral, head on top.
 eng::TextureRef LookIcon(const SnakeLookAsset& look, int size = 160);
+// The same picture drawn anew, never kept (for the benchmark).
+eng::TextureRef RenderLookIcon(const SnakeLookAsset& look, int size = 160);
 // A grey coil: what a look not yet owned shows.
 eng::TextureRef UnknownLook(int size = 160);
 eng::TextureRef Padlock(int size = 96);

@@ -261,9 +261,33 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     // Restart first: Enter plays again, Escape goes to the menu.
     eng::Node* restart = uikit::ActionButton(g, gameover, "Restart", "Restart", {0.5f, 0.5f}, {360, 120}, {-390, -170},
                                              uikit::kAccent);
-    uikit::ActionButton(g, gameover, "Share", "Share", {0.5f, 0.5f}, {360, 120}, {0, -170}, uikit::kInk);
-    uikit::ActionButton(g, gameover, "Menu", "Menu", {0.5f, 0.5f}, {360, 120}, {390, -170}, uikit::kInk);
+    eng::Node* share = uikit::ActionButton(g, gameover, "Share", "Share", {0.5f, 0.5f}, {360, 120}, {0, -170}, uikit::kInk);
+    eng::Node* menu = uikit::ActionButton(g, gameover, "Menu", "Menu", {0.5f, 0.5f}, {360, 120}, {390, -170}, uikit::kInk);
     gameover->AddComponentWith<GameOverFocus>([&](GameOverFocus& f) { f.first = restart; });
+    // A row across a wide window, a column down a tall one.
+    gameover->AddComponentWith<uikit::Responsive>([&](uikit::Responsive& r) {
+        r.portraitDesign = {1080, 1500};
+        r.landscapeDesign = {1300, 900};
+        eng::Ref<eng::Node> scoreRef = score, a = restart, b = share, c = menu;
+        r.apply = [scoreRef, a, b, c](eng::Vec2, bool portrait, float k) {
+            const eng::Vec2 mid{0.5f, 0.5f};
+            uikit::Place(scoreRef.Get(), mid, {1000, 300}, {0, portrait ? 260.0f : 110.0f}, k);
+            if (portrait) {
+                uikit::Place(a.Get(), mid, {520, 130}, {0, -40}, k, 60);
+                uikit::Place(b.Get(), mid, {520, 130}, {0, -200}, k, 60);
+                uikit::Place(c.Get(), mid, {520, 130}, {0, -360}, k, 60);
+            } else {
+                uikit::Place(a.Get(), mid, {360, 120}, {-390, -170}, k, 56);
+                uikit::Place(b.Get(), mid, {360, 120}, {0, -170}, k, 56);
+                uikit::Place(c.Get(), mid, {360, 120}, {390, -170}, k, 56);
+            }
+            if (eng::Node* s = scoreRef.Get())
+                if (auto* t = s->GetComponent<eng::UIText>()) {
+                    t->maxFontSize = std::max(1, int(84 * k));
+                    t->minFontSize = std::max(1, int(40 * k));
+                }
+        };
+    });
     gameover->SetActive(false);
     g.CreateNode("Game Manager")->AddComponentWith<GameManager>([&](GameManager& m) {
         m.gameoverScreen = gameover;

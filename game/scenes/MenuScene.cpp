@@ -266,7 +266,7 @@ eng::Node* TileTemplate(eng::SceneGraph& g) {
     eng::Node* icon = Child(g, t, "Icon", {0.5f, 1}, {0.5f, 1}, {180, 180}, {0, -112});
     auto* iconImage = icon->AddComponent<eng::UIImage>();
     iconImage->raycastTarget = false;
-    eng::Node* name = Child(g, t, "Name", {0.5f, 0}, {0.5f, 0}, {240, 48}, {0, 64});
+    eng::Node* name = Child(g, t, "Name", {0.5f, 0}, {0.5f, 0}, {240, 44}, {0, 66});
     auto* nameText = name->AddComponent<eng::UIText>();
     nameText->fontSize = 36;
     nameText->bestFit = true;
@@ -283,7 +283,7 @@ eng::Node* TileTemplate(eng::SceneGraph& g) {
     auto* padImage = padlock->AddComponent<eng::UIImage>();
     padImage->sprite = pictures::Padlock();
     padImage->raycastTarget = false;
-    eng::Node* price = Child(g, t, "Price", {0.5f, 0}, {0.5f, 0}, {240, 44}, {0, 24});
+    eng::Node* price = Child(g, t, "Price", {0.5f, 0}, {0.5f, 0}, {240, 40}, {0, 22});
     auto* priceText = price->AddComponent<eng::UIText>();
     priceText->fontSize = 34;
     priceText->alignment = eng::TextAnchor::MiddleCenter;
@@ -354,7 +354,7 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
         Place(p.previous.Get(), top, {120, 200}, {-445, -660}, k, 90);
         Place(p.next.Get(), top, {120, 200}, {445, -660}, k, 90);
         Place(p.bestCaption.Get(), top, {600, 60}, {0, -980}, k, 44);
-        Place(p.best.Get(), top, {600, 100}, {0, -1055}, k, 84);
+        Place(p.best.Get(), top, {600, 100}, {0, -1065}, k, 84);
         Place(p.play.Get(), top, {520, 150}, {0, -1210}, k, 80);
         Place(p.total.Get(), top, {900, 60}, {0, -1335}, k, 40);
     } else {
@@ -364,8 +364,8 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
         Place(p.previous.Get(), mid, {110, 200}, {-430 - 360 - 80, 20}, k, 90);
         Place(p.next.Get(), mid, {110, 200}, {-430 + 360 + 80, 20}, k, 90);
         Place(p.name.Get(), mid, {760, 100}, {480, 250}, k, 80);
-        Place(p.bestCaption.Get(), mid, {600, 60}, {480, 150}, k, 44);
-        Place(p.best.Get(), mid, {600, 100}, {480, 80}, k, 84);
+        Place(p.bestCaption.Get(), mid, {600, 60}, {480, 155}, k, 44);
+        Place(p.best.Get(), mid, {600, 100}, {480, 70}, k, 84);
         Place(p.play.Get(), mid, {520, 150}, {480, -75}, k, 80);
         Place(p.total.Get(), mid, {760, 60}, {480, -200}, k, 40);
     }
@@ -421,8 +421,8 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
             const float f = portrait ? 1.0f : 240.0f / 260.0f;
             if (eng::Node* icon = tile->FindChild("Icon")) Place(icon, {0.5f, 1}, {180 * f, 180 * f}, {0, -112 * f}, k);
             if (eng::Node* lock = tile->FindChild("Lock")) Place(lock, {0.5f, 1}, {180 * f, 180 * f}, {0, -112 * f}, k);
-            if (eng::Node* name = tile->FindChild("Name")) Place(name, {0.5f, 0}, {240 * f, 48 * f}, {0, 64 * f}, k, int(36 * f));
-            if (eng::Node* price = tile->FindChild("Price")) Place(price, {0.5f, 0}, {240 * f, 44 * f}, {0, 24 * f}, k, int(34 * f));
+            if (eng::Node* name = tile->FindChild("Name")) Place(name, {0.5f, 0}, {240 * f, 44 * f}, {0, 66 * f}, k, int(36 * f));
+            if (eng::Node* price = tile->FindChild("Price")) Place(price, {0.5f, 0}, {240 * f, 40 * f}, {0, 22 * f}, k, int(34 * f));
             if (eng::Node* mark = tile->FindChild("Equipped")) Place(mark, {1, 1}, {64 * f, 64 * f}, {-22 * f, -22 * f}, k);
         }
         grid->columns = columns;

@@ -49,7 +49,7 @@ PauseOverlay* PauseOverlay::Ensure(eng::SceneGraph& g) {
                                  name == "Resume" ? kAccent : kInk, nullptr, 56));
         y -= 150;
     }
-    Label(g, screen, "Hint", "Esc plays on", 44, {0.5f, 0.5f}, {1000, 70}, {0, y - 10}, {0.80f, 0.85f, 0.92f, 1});
+    Label(g, screen, "Hint", "Esc plays on", 44, {0.5f, 0.5f}, {900, 70}, {0, y - 10}, {0.80f, 0.85f, 0.92f, 1});
     screen->SetActive(false);
 
     eng::Node* button = Button(g, root, "Pause Button", "II", {1, 1}, {120, 120}, {-90, -90},
