@@ -383,7 +383,7 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
         r->sizeDelta = {float(columns) * cell.x + float(columns - 1) * 20 * k, rows * cell.y + (rows - 1) * 20 * k};
         r->anchoredPosition = {0, 50 * k + r->sizeDelta.y * 0.5f};
         for (eng::Node* b : bar->Children()) {
-            Place(b, {0, 1}, {300, 110}, {0, 0}, k, 40);
+            Place(b, {0, 1}, {300, 110}, {0, 0}, k, 36);
             if (auto* t = b->GetComponentInChildren<eng::UIText>(true)) {
                 t->bestFit = true;  // "Leaderboards" on one line
                 t->maxFontSize = t->fontSize;
