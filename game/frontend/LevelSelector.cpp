@@ -173,44 +173,22 @@ void LevelSelector::FadePanel(eng::ScreenGroup* group, bool fadeIn, float time) 
     });
 }
 
-void LevelSelector::ToggleSettings(bool status) {
+void LevelSelector::ToggleScreen(eng::ScreenGroup* screen, bool status) {
     if (status) {
-        FadePanel(settingsScreen.Get(), true, kFadeTime);
-        FadePanel(levelSelectionView.Get(), false, kFadeTime);
-        FadePanel(creditsScreen.Get(), false, kFadeTime);
-        FadePanel(storeScreen.Get(), false, kFadeTime);
-    } else {
-        FadePanel(levelSelectionView.Get(), true, kFadeTime);
-        FadePanel(settingsScreen.Get(), false, kFadeTime);
-        ChangeSelection(0);
+        FadePanel(screen, true, kFadeTime);
+        for (eng::ScreenGroup* other :
+             {levelSelectionView.Get(), settingsScreen.Get(), creditsScreen.Get(), storeScreen.Get()})
+            if (other != screen) FadePanel(other, false, kFadeTime);
+        return;
     }
+    FadePanel(levelSelectionView.Get(), true, kFadeTime);
+    FadePanel(screen, false, kFadeTime);
+    ChangeSelection(0);
 }
 
-void LevelSelector::ToggleCredits(bool status) {
-    if (status) {
-        FadePanel(creditsScreen.Get(), true, kFadeTime);
-        FadePanel(levelSelectionView.Get(), false, kFadeTime);
-        FadePanel(settingsScreen.Get(), false, kFadeTime);
-        FadePanel(storeScreen.Get(), false, kFadeTime);
-    } else {
-        FadePanel(levelSelectionView.Get(), true, kFadeTime);
-        FadePanel(creditsScreen.Get(), false, kFadeTime);
-        ChangeSelection(0);
-    }
-}
-
-void LevelSelector::ToggleStore(bool status) {
-    if (status) {
-        FadePanel(storeScreen.Get(), true, kFadeTime);
-        FadePanel(levelSelectionView.Get(), false, kFadeTime);
-        FadePanel(settingsScreen.Get(), false, kFadeTime);
-        FadePanel(creditsScreen.Get(), false, kFadeTime);
-    } else {
-        FadePanel(levelSelectionView.Get(), true, kFadeTime);
-        FadePanel(storeScreen.Get(), false, kFadeTime);
-        ChangeSelection(0);
-    }
-}
+void LevelSelector::ToggleSettings(bool status) { ToggleScreen(settingsScreen.Get(), status); }
+void LevelSelector::ToggleCredits(bool status) { ToggleScreen(creditsScreen.Get(), status); }
+void LevelSelector::ToggleStore(bool status) { ToggleScreen(storeScreen.Get(), status); }
 
 void SwipeLevelSelection::Update() {
     eng::InputState* in = eng::InputState::Current();

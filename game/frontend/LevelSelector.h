@@ -69,6 +69,11 @@ public:
     static float TotalBestTimes(int count);
     // The best time as the carousel shows it, or "000000" when none.
     static std::string BestTimeText(int levelIndex);
+
+private:
+    // Shown: it fades in and the other three out. Hidden: the carousel
+    // comes back, refreshed.
+    void ToggleScreen(eng::ScreenGroup* screen, bool status);
 };
 
 class SwipeLevelSelection final : public eng::ComponentOf<SwipeLevelSelection> {

@@ -131,21 +131,17 @@ void MenuController::RunAction(std::string_view action) {
     } else if (action == "Exit") {
         if (OnExit) OnExit();
         else eng::Log::Info("Exit asked for; nothing here can close the game.");
-    } else if (action == "Settings") {
-        credits = false;
-        store = false;
-        settings = !settings;
-        if (selector) selector->ToggleSettings(settings);
-    } else if (action == "Credits") {
-        settings = false;
-        store = false;
-        credits = !credits;
-        if (selector) selector->ToggleCredits(credits);
-    } else if (action == "Store") {
-        settings = false;
-        credits = false;
-        store = !store;
-        if (selector) selector->ToggleStore(store);
+    } else if (action == "Settings" || action == "Credits" || action == "Store") {
+        // At most one of the three is open; the one pressed toggles.
+        bool& flag = action == "Settings" ? settings : action == "Credits" ? credits : store;
+        const bool open = !flag;
+        settings = credits = store = false;
+        flag = open;
+        if (selector) {
+            if (&flag == &settings) selector->ToggleSettings(open);
+            else if (&flag == &credits) selector->ToggleCredits(open);
+            else selector->ToggleStore(open);
+        }
     } else if (action == "LevelSelectPrevious") {
         if (selector) selector->ChangeSelection(-1);
     } else if (action == "LevelSelectNext") {
