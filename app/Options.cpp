@@ -69,8 +69,11 @@ std::string HelpText() {
            "                      headless, all plays the levels in turn, one run each\n"
            "  --autopilot         the code player steers (headless level runs)\n"
            "  --runs K            with --level: play K runs, restarting after each game over\n"
-           "  --report json       with --level: print one JSON object per run\n"
+           "  --report json       with --level: print one JSON object per run; with --input: the\n"
+           "                      final state (scene, balance, look, best times, volumes, steering)\n"
            "  --state-hash        with --report json: each run's state fingerprints, one per 600 ticks\n"
+           "  --input FILE        replay a JSON list of timed events (actions, keys, pointer, select);\n"
+           "                      the run ends at the last event plus --frames frames\n"
            "  --quiet             log warnings and errors only\n"
            "  --help              show this help\n";
 }
@@ -138,6 +141,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             }
             o.reportJson = true;
+        } else if (a == "--input") {
+            if (!value(v)) break;
+            if (v.empty()) {
+                r.error = "--input needs a file";
+                break;
+            }
+            o.inputFile = v;
         } else if (a == "--frames") {
             o.framesGiven = true;
             if (!value(v)) break;
