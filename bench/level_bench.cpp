@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "bench/PlayingLevel.h"
+#include "tests/support/PlayingLevel.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Runtime.h"
 #include "engine/storage/KeyValueStore.h"
@@ -51,7 +51,7 @@ double Micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 // the next frame, whose physics step is the first to query the moved world.
 // Level 1 played by the autopilot; each iteration plays on to the next shift.
 void BM_OriginShiftTick(benchmark::State& state) {
-    tw_bench::PlayingLevel level(0, 7);
+    tw_test::PlayingLevel level(0, 7);
     level.PlayFor(1.0f);
     std::vector<double> normal, shiftOnly;
     normal.reserve(1 << 16);

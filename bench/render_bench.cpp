@@ -3,7 +3,7 @@
 // matrices and the runs the GL backend would draw.
 #include <benchmark/benchmark.h>
 
-#include "bench/PlayingLevel.h"
+#include "tests/support/PlayingLevel.h"
 #include "engine/render/RecordingRenderer.h"
 #include "tests/support/AllocCounter.h"
 
@@ -13,7 +13,7 @@ namespace {
 eng::Vec2 Framebuffer(int64_t portrait) { return portrait ? eng::Vec2(540, 960) : eng::Vec2(1280, 720); }
 
 void BM_RenderSubmitLevel(benchmark::State& state) {
-    tw_bench::PlayingLevel level(int(state.range(0)) - 1, 3);
+    tw_test::PlayingLevel level(int(state.range(0)) - 1, 3);
     level.PlayFor(5.0f);
     const eng::Vec2 fb = Framebuffer(state.range(1));
     eng::RecordingRenderer renderer;

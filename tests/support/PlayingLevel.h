@@ -1,7 +1,7 @@
 #pragma once
 // A level started the way the menu starts it (loading pass, reload,
-// countdown) and played by the autopilot, headless: the fixture of the
-// benchmarks that time one part of a frame of real play.
+// countdown) and played by the autopilot, headless: the fixture of tests and
+// benchmarks that look at one part of a frame of real play.
 #include <memory>
 
 #include "engine/core/Random.h"
@@ -15,7 +15,7 @@
 #include "game/world/WorldObjects.h"
 #include "tests/support/TempDir.h"
 
-namespace tw_bench {
+namespace tw_test {
 
 class PlayingLevel {
 public:
@@ -78,4 +78,4 @@ private:
     int level_;
 };
 
-}  // namespace tw_bench
+}  // namespace tw_test
