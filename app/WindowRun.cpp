@@ -62,6 +62,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     }
     eng::gl::GLRenderer renderer;
     if (!renderer.Init()) return 1;
+    if (o.shadePerPixel) renderer.SetShading(eng::gl::GLRenderer::Shading::PerPixel);
     eng::Screen::SetSize(window->FramebufferSize());
 
     eng::Runtime rt({}, capturing ? nullptr : eng::MakeOpenALBackend());

@@ -149,14 +149,6 @@ GLRenderer::GpuMesh* GLRenderer::Upload(const Mesh& mesh) {
     gpu.indexCount = GLsizei(mesh.indices.size());
     gpu.contentId = mesh.contentId.Value();
     gpu.version = mesh.version;
-    gpu.center = mesh.bounds.Center();
-    gpu.radius = glm::length(mesh.bounds.Size()) * 0.5f;
-    if (gpu.radius <= 0) {  // bounds never computed: measure the points
-        Vec3 lo = mesh.positions.empty() ? Vec3(0) : mesh.positions[0], hi = lo;
-        for (const Vec3& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
-        gpu.center = (lo + hi) * 0.5f;
-        gpu.radius = glm::length(hi - lo) * 0.5f;
-    }
     return &gpu;
 }
 

@@ -3,7 +3,7 @@
 // camera, then the screen's canvases. Uses only what WebGL2 also has.
 //
 // Per camera: clear to its sky, opaque batches (one instanced draw per mesh
-// and material, copies outside the view culled on the CPU), then everything
+// and material, copies outside the view culled on the CPU by DrawQueue), then everything
 // transparent back to front (water, clouds, fades; trails; 3D text). The UI
 // goes last, over every camera.
 //
@@ -76,8 +76,6 @@ private:
         uint32_t version = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
-        Vec3 center{0, 0, 0};  // bounding sphere in mesh space
-        float radius = 0;
         uint64_t lastUsed = 0;
     };
     struct GpuTexture {
