@@ -30,6 +30,9 @@ ObjectPool::ObjectPool(const std::vector<eng::Node*>& objectTemplates, int size,
 }
 
 void ObjectPool::Build() {
+    // Idle nodes wait under a parked root: alive and active, but neither
+    // drawn nor hit by rays.
+    if (eng::Node* root = mainPoolRoot.Get()) root->SetParked(true);
     if (poolInitialSize < 0 || poolInitialSize > kMaxInitialSize) {
         const int bounded = poolInitialSize < 0 ? 0 : kMaxInitialSize;
         eng::Log::Warning("A pool asked for ", poolInitialSize, " nodes up front; making ", bounded,
