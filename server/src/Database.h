@@ -46,10 +46,23 @@ class DbError : public std::runtime_error {
   Kind kind_;
 };
 
+struct Statement {
+  const Sql* sql;
+  std::vector<Param> params;
+};
+
+// Opening and ending a transaction inside a Pipeline.
+extern const Sql kBegin;
+extern const Sql kCommit;
+
 class Session {
  public:
   virtual ~Session() = default;
   virtual Rows Run(const Sql& sql, std::initializer_list<Param> params) = 0;
+  // Runs the statements in order and returns each one's rows. PostgreSQL
+  // sends them in one go and waits once; the first failure is thrown after
+  // the rest were skipped.
+  virtual std::vector<Rows> Pipeline(const std::vector<Statement>& statements) = 0;
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

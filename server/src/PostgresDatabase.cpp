@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "Database.h"
@@ -22,26 +23,56 @@ class PgConnection {
 
   Rows Run(const Sql& sql, std::initializer_list<Param> params) {
     Healthy();
-    auto it = names_.find(&sql);
-    if (it == names_.end()) {
-      std::string name = "s" + std::to_string(names_.size());
-      Check(PQprepare(conn_, name.c_str(), sql.text, 0, nullptr), PGRES_COMMAND_OK);
-      it = names_.emplace(&sql, std::move(name)).first;
+    const std::string& name = Prepared(sql);
+    Values v(params.begin(), params.end());
+    return Check(PQexecPrepared(conn_, name.c_str(), v.n, v.values, nullptr, nullptr, 0), PGRES_TUPLES_OK);
+  }
+
+  // All statements sent, one sync, then every result read; after a failure
+  // the server skips the rest, and the first failure is thrown.
+  std::vector<Rows> Pipeline(const std::vector<Statement>& statements) {
+    Healthy();
+    std::vector<const std::string*> names;
+    for (const Statement& st : statements) names.push_back(&Prepared(*st.sql));
+    if (!PQenterPipelineMode(conn_)) throw DbError(DbError::Kind::Connection, "postgresql: no pipeline mode");
+    bool sent = true;
+    for (std::size_t i = 0; i < statements.size() && sent; ++i) {
+      const auto& p = statements[i].params;
+      Values v(p.data(), p.data() + p.size());
+      sent = PQsendQueryPrepared(conn_, names[i]->c_str(), v.n, v.values, nullptr, nullptr, 0) == 1;
     }
-    std::string texts[16];
-    const char* values[16];
-    int n = 0;
-    for (const Param& p : params) {
-      if (n == 16) throw DbError(DbError::Kind::Other, "postgresql: too many parameters");
-      if (auto* i = std::get_if<std::int64_t>(&p))
-        texts[n] = std::to_string(*i);
-      else
-        texts[n] = std::string(std::get<std::string_view>(p));
-      values[n] = texts[n].c_str();
-      ++n;
+    sent = sent && PQpipelineSync(conn_) == 1;
+    std::vector<Rows> out(statements.size());
+    std::optional<DbError> first;
+    if (!sent) first.emplace(DbError::Kind::Connection, "postgresql: " + FirstLine(PQerrorMessage(conn_)));
+    for (std::size_t i = 0; sent && i < statements.size(); ++i) {
+      PGresult* res = PQgetResult(conn_);
+      if (!res) {
+        first.emplace(DbError::Kind::Connection, "postgresql: " + FirstLine(PQerrorMessage(conn_)));
+        break;
+      }
+      if (PQresultStatus(res) == PGRES_PIPELINE_ABORTED) {
+        PQclear(res);
+      } else {
+        try {
+          out[i] = Check(res, PGRES_TUPLES_OK);
+        } catch (const DbError& e) {
+          if (!first) first = e;
+        }
+      }
+      while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);  // the NULL that ends each result
     }
-    PGresult* res = PQexecPrepared(conn_, it->second.c_str(), n, values, nullptr, nullptr, 0);
-    return Check(res, PGRES_TUPLES_OK);
+    // Up to and including the sync's own result.
+    for (int guard = 0; sent && guard < 64; ++guard) {
+      PGresult* res = PQgetResult(conn_);
+      if (!res) continue;
+      bool sync = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+      PQclear(res);
+      if (sync) break;
+    }
+    PQexitPipelineMode(conn_);
+    if (first) throw *first;
+    return out;
   }
 
   void Exec(const char* text) {
@@ -52,6 +83,34 @@ class PgConnection {
   std::mutex busy;
 
  private:
+  // Parameters as the text libpq sends.
+  struct Values {
+    Values(const Param* first, const Param* last) {
+      for (const Param* p = first; p != last; ++p) {
+        if (n == 16) throw DbError(DbError::Kind::Other, "postgresql: too many parameters");
+        if (auto* i = std::get_if<std::int64_t>(p))
+          texts[n] = std::to_string(*i);
+        else
+          texts[n] = std::string(std::get<std::string_view>(*p));
+        values[n] = texts[n].c_str();
+        ++n;
+      }
+    }
+    std::string texts[16];
+    const char* values[16] = {};
+    int n = 0;
+  };
+
+  const std::string& Prepared(const Sql& sql) {
+    auto it = names_.find(&sql);
+    if (it == names_.end()) {
+      std::string name = "s" + std::to_string(names_.size());
+      Check(PQprepare(conn_, name.c_str(), sql.text, 0, nullptr), PGRES_COMMAND_OK);
+      it = names_.emplace(&sql, std::move(name)).first;
+    }
+    return it->second;
+  }
+
   void Connect() {
     if (conn_) PQfinish(conn_);
     names_.clear();
@@ -121,6 +180,16 @@ class PgSession : public Session {
     release_();
   }
   Rows Run(const Sql& sql, std::initializer_list<Param> params) override { return c_.Run(sql, params); }
+  std::vector<Rows> Pipeline(const std::vector<Statement>& statements) override {
+    bool commits = false;
+    for (const Statement& st : statements) {
+      if (st.sql == &kBegin) open_ = true;
+      if (st.sql == &kCommit) commits = true;
+    }
+    auto out = c_.Pipeline(statements);
+    if (commits) open_ = false;
+    return out;
+  }
   void Begin() override {
     c_.Exec("BEGIN");
     open_ = true;

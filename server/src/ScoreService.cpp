@@ -79,7 +79,22 @@ bool ScoreService::Admit(const std::string& authorization, const std::string& ad
   bool known = false;
   if (ParseBearer(authorization, token)) {
     std::string salt, hash;
-    known = store_.PlayerSecret(token.player, salt, hash) && SameText(HashSecret(salt, token.secret), hash);
+    bool found = false;
+    {
+      std::lock_guard<std::mutex> g(knownLock_);
+      if (auto it = known_.find(token.player); it != known_.end()) {
+        salt = it->second.first;
+        hash = it->second.second;
+        found = true;
+      }
+    }
+    if (!found && store_.PlayerSecret(token.player, salt, hash)) {
+      found = true;
+      std::lock_guard<std::mutex> g(knownLock_);
+      if (known_.size() >= 100000) known_.clear();
+      known_.emplace(token.player, std::make_pair(salt, hash));
+    }
+    known = found && SameText(HashSecret(salt, token.secret), hash);
   }
   // Failed attempts count against the address too, so guessing is slow.
   std::vector<std::string> keys;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -59,6 +61,10 @@ class ScoreService {
   Limits limits_;
   Clock clock_;
   RateCounter reads_;
+  // Salt and hash of players seen lately (never the secret): they never
+  // change, so every server may keep them and skip a query per call.
+  std::mutex knownLock_;
+  std::unordered_map<std::string, std::pair<std::string, std::string>> known_;
 };
 
 }  // namespace scores

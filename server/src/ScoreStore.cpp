@@ -118,10 +118,11 @@ void ScoreStore::IssueRun(const std::string& run, const std::string& player, con
 PostResult ScoreStore::PostScore(const PostRequest& req) {
   auto s = db_.Acquire(true);
   std::int64_t week = PeriodOf(View::Week, req.nowMs), day = PeriodOf(View::Day, req.nowMs);
-  PostResult out = Retrying(*s, [&]() -> PostResult {
-    s->Begin();
-    s->Run(kLockPlayer, {req.player});
-    Rows run = s->Run(kRunInfo, {req.run});
+  // Two round trips on PostgreSQL: the checks, then the writes, the commit
+  // and the rank together.
+  return Retrying(*s, [&]() -> PostResult {
+    std::vector<Rows> check = s->Pipeline({{&kBegin, {}}, {&kLockPlayer, {req.player}}, {&kRunInfo, {req.run}}});
+    const Rows& run = check[2];
     PostResult r;
     if (run.empty()) r.outcome = PostOutcome::UnknownRun;
     else if (run[0][0].text != req.player || run[0][1].text != req.board) r.outcome = PostOutcome::ForeignRun;
@@ -132,8 +133,15 @@ PostResult ScoreStore::PostScore(const PostRequest& req) {
       s->Rollback();
       return r;
     }
+    std::vector<Rows> wrote;
     try {
-      s->Run(kInsertScore, {req.run, req.player, req.board, req.score, req.nowMs});
+      // The total is summed again only where a best changed; elsewhere the
+      // sums are equal and the upsert leaves the rows alone.
+      wrote = s->Pipeline({{&kInsertScore, {req.run, req.player, req.board, req.score, req.nowMs}},
+                           {&kUpsertBests, {req.board, req.player, req.score, req.nowMs, week, day}},
+                           {&kUpsertTotal, {req.player, week, day, req.nowMs}},
+                           {&kCommit, {}},
+                           {&kRank, {req.board, ViewName(View::All), std::int64_t(0), req.player}}});
     } catch (const DbError& e) {
       // Another server took the same run between our check and insert.
       if (e.kind() != DbError::Kind::Unique) throw;
@@ -141,13 +149,13 @@ PostResult ScoreStore::PostScore(const PostRequest& req) {
       r.outcome = PostOutcome::UsedRun;
       return r;
     }
-    Rows improved = s->Run(kUpsertBests, {req.board, req.player, req.score, req.nowMs, week, day});
-    if (!improved.empty()) s->Run(kUpsertTotal, {req.player, week, day, req.nowMs});
-    s->Commit();
+    const Rows& rank = wrote[4];
+    if (!rank.empty()) {
+      r.best = rank[0][0].Int();
+      r.rank = rank[0][1].Int();
+    }
     return r;
   });
-  if (out.outcome == PostOutcome::Accepted) RankOf(*s, req.board, View::All, 0, req.player, out.best, out.rank);
-  return out;
 }
 
 bool ScoreStore::RankOf(Session& s, const std::string& board, View view, std::int64_t period,

@@ -58,12 +58,17 @@ struct Connection {
   }
 
   Rows Run(const Sql& sql, std::initializer_list<Param> params) {
+    return Run(sql, params.begin(), params.end());
+  }
+
+  Rows Run(const Sql& sql, const Param* first, const Param* last) {
     if (sql.sqlite && !*sql.sqlite) return {};
     sqlite3_stmt* stmt = Prepare(sql);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     int i = 1;
-    for (const Param& p : params) {
+    for (const Param* it = first; it != last; ++it) {
+      const Param& p = *it;
       if (auto* n = std::get_if<std::int64_t>(&p))
         sqlite3_bind_int64(stmt, i, *n);
       else {
@@ -102,6 +107,19 @@ class SqliteSession : public Session {
     }
   }
   Rows Run(const Sql& sql, std::initializer_list<Param> params) override { return c_.Run(sql, params); }
+  std::vector<Rows> Pipeline(const std::vector<Statement>& statements) override {
+    std::vector<Rows> out;
+    for (const Statement& st : statements) {
+      if (st.sql == &kBegin) Begin();
+      else if (st.sql == &kCommit) Commit();
+      else {
+        out.push_back(c_.Run(*st.sql, st.params.data(), st.params.data() + st.params.size()));
+        continue;
+      }
+      out.emplace_back();
+    }
+    return out;
+  }
   void Begin() override {
     c_.Exec("BEGIN IMMEDIATE");
     open_ = true;
@@ -177,8 +195,6 @@ class SqliteDatabase : public Database {
 };
 
 }  // namespace
-
-std::int64_t Cell::Int() const { return null ? 0 : std::stoll(text); }
 
 std::unique_ptr<Database> OpenSqlite(const std::string& path, int readers) {
   return std::make_unique<SqliteDatabase>(path, readers);
