@@ -2,9 +2,18 @@
 // log is on disk, so an acknowledged score survives a kill of the process or
 // of the machine. One writer connection (SQLite takes one writer at a time
 // anyway) and a few readers that see the last commit.
+//
+// Writes are committed in groups: each session's transaction is a savepoint
+// inside one open transaction, and a committer thread commits the group when
+// no writer is waiting, after 64 transactions or after 2 ms. A session's
+// Commit() returns once its group is on disk, so one disk flush serves many
+// posts and nothing is acknowledged before it is durable.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <thread>
 #include <mutex>
 #include <unordered_map>
 
@@ -59,6 +68,11 @@ struct Connection {
 
   Rows Run(const Sql& sql, std::initializer_list<Param> params) {
     return Run(sql, params.begin(), params.end());
+  }
+
+  bool ReadOnly(const Sql& sql) {
+    if (sql.sqlite && !*sql.sqlite) return true;
+    return sqlite3_stmt_readonly(Prepare(sql)) != 0;
   }
 
   Rows Run(const Sql& sql, const Param* first, const Param* last) {
@@ -139,15 +153,226 @@ class SqliteSession : public Session {
   bool open_ = false;
 };
 
+using Steady = std::chrono::steady_clock;
+
+struct Writer {
+  Connection conn;
+  std::mutex m;  // guards everything below; `busy` owns the connection
+  std::condition_variable cv;
+  bool busy = false;
+  int waiters = 0;
+  bool outerOpen = false;
+  std::int64_t batch = 0, committed = 0;
+  int items = 0;
+  Steady::time_point opened;
+  bool flushWanted = false;
+  std::deque<std::int64_t> failed;
+  bool stop = false;
+  std::thread committer;
+
+  bool CommitDue() const { return items >= 64 || Steady::now() - opened >= std::chrono::milliseconds(2); }
+  bool Failed(std::int64_t b) const {
+    for (auto f : failed)
+      if (f == b) return true;
+    return false;
+  }
+  // Called with `m` held when the open group is gone (committed or lost).
+  void Close(bool ok) {
+    if (!ok) {
+      failed.push_back(batch);
+      if (failed.size() > 64) failed.pop_front();
+    }
+    outerOpen = false;
+    committed = batch;
+    flushWanted = false;
+  }
+
+  void CommitLoop() {
+    std::unique_lock<std::mutex> g(m);
+    for (;;) {
+      cv.wait_for(g, std::chrono::milliseconds(1));
+      bool go = flushWanted && !busy && (waiters == 0 || CommitDue() || stop);
+      if (stop && !busy && !flushWanted) {
+        if (outerOpen) go = true;
+        else return;
+      }
+      if (!go) continue;
+      busy = true;
+      bool open = outerOpen;
+      g.unlock();
+      bool ok = true;
+      if (open) {
+        try {
+          conn.Exec("COMMIT");
+        } catch (const DbError&) {
+          ok = false;
+          try { conn.Exec("ROLLBACK"); } catch (const DbError&) {}
+        }
+      }
+      g.lock();
+      Close(ok);
+      busy = false;
+      cv.notify_all();
+    }
+  }
+};
+
+class WriterSession : public Session {
+ public:
+  explicit WriterSession(Writer& w) : w_(w) {}
+  ~WriterSession() override {
+    if (inTx_) {
+      try { Rollback(); } catch (const DbError&) {}
+    }
+    Release();
+  }
+
+  Rows Run(const Sql& sql, std::initializer_list<Param> params) override {
+    return RunOne(sql, params.begin(), params.end());
+  }
+
+  std::vector<Rows> Pipeline(const std::vector<Statement>& statements) override {
+    std::vector<Rows> out;
+    for (const Statement& st : statements) {
+      if (st.sql == &kBegin) Begin();
+      else if (st.sql == &kCommit) Commit();
+      else {
+        out.push_back(RunOne(*st.sql, st.params.data(), st.params.data() + st.params.size()));
+        continue;
+      }
+      out.emplace_back();
+    }
+    return out;
+  }
+
+  void Begin() override {
+    Hold();
+    OpenGroup();
+    Guard([&] { w_.conn.Exec("SAVEPOINT post"); });
+    inTx_ = true;
+  }
+  void Commit() override {
+    Guard([&] { w_.conn.Exec("RELEASE post"); });
+    inTx_ = false;
+    Durable();
+  }
+  void Rollback() override {
+    if (!inTx_) return;
+    inTx_ = false;
+    Guard([&] {
+      w_.conn.Exec("ROLLBACK TO post");
+      w_.conn.Exec("RELEASE post");
+    });
+  }
+
+ private:
+  Rows RunOne(const Sql& sql, const Param* first, const Param* last) {
+    Hold();
+    if (inTx_ || w_.conn.ReadOnly(sql)) {
+      Rows r;
+      Guard([&] { r = w_.conn.Run(sql, first, last); });
+      return r;
+    }
+    // A write on its own: part of the group, acknowledged once durable.
+    OpenGroup();
+    Rows r;
+    Guard([&] { r = w_.conn.Run(sql, first, last); });
+    Durable();
+    return r;
+  }
+
+  void Hold() {
+    if (held_) return;
+    std::unique_lock<std::mutex> g(w_.m);
+    ++w_.waiters;
+    w_.cv.wait(g, [&] { return !w_.busy && !(w_.flushWanted && w_.CommitDue()); });
+    --w_.waiters;
+    w_.busy = true;
+    held_ = true;
+  }
+
+  void Release() {
+    if (!held_) return;
+    {
+      std::lock_guard<std::mutex> g(w_.m);
+      w_.busy = false;
+    }
+    held_ = false;
+    w_.cv.notify_all();
+  }
+
+  void OpenGroup() {
+    if (!w_.outerOpen) {
+      w_.conn.Exec("BEGIN IMMEDIATE");
+      std::lock_guard<std::mutex> g(w_.m);
+      w_.outerOpen = true;
+      ++w_.batch;
+      w_.items = 0;
+      w_.opened = Steady::now();
+    }
+    batch_ = w_.batch;
+  }
+
+  // A failed statement may have ended the whole group (SQLite rolls back on
+  // a full disk, for one): then every transaction in it has failed.
+  template <class F>
+  void Guard(F&& body) {
+    try {
+      body();
+    } catch (const DbError&) {
+      if (w_.outerOpen && sqlite3_get_autocommit(w_.conn.db)) {
+        std::lock_guard<std::mutex> g(w_.m);
+        w_.Close(false);
+        inTx_ = false;
+        w_.cv.notify_all();
+      }
+      throw;
+    }
+  }
+
+  void Durable() {
+    std::int64_t b = batch_;
+    {
+      std::lock_guard<std::mutex> g(w_.m);
+      ++w_.items;
+    }
+    Release();
+    std::unique_lock<std::mutex> g(w_.m);
+    w_.flushWanted = true;
+    w_.cv.notify_all();
+    w_.cv.wait(g, [&] { return w_.committed >= b; });
+    if (w_.Failed(b)) throw DbError(DbError::Kind::Other, "sqlite: the commit failed");
+  }
+
+  Writer& w_;
+  bool held_ = false;
+  bool inTx_ = false;
+  std::int64_t batch_ = 0;
+};
+
 class SqliteDatabase : public Database {
  public:
   SqliteDatabase(const std::string& path, int readers) {
-    writer_ = Open(path, false);
-    for (int i = 0; i < readers; ++i) readers_.push_back(Open(path, true));
+    writer_ = std::make_unique<Writer>();
+    Open(writer_->conn, path, false);
+    for (int i = 0; i < readers; ++i) {
+      readers_.push_back(std::make_unique<Connection>());
+      Open(*readers_.back(), path, true);
+    }
+    writer_->committer = std::thread([w = writer_.get()] { w->CommitLoop(); });
+  }
+
+  ~SqliteDatabase() override {
+    {
+      std::lock_guard<std::mutex> g(writer_->m);
+      writer_->stop = true;
+    }
+    writer_->cv.notify_all();
+    writer_->committer.join();
   }
 
   std::unique_ptr<Session> Acquire(bool write) override {
-    if (write || readers_.empty()) return std::make_unique<SqliteSession>(*writer_);
+    if (write || readers_.empty()) return std::make_unique<WriterSession>(*writer_);
     // A free reader if there is one, else wait on the next in turn.
     for (auto& r : readers_)
       if (r->busy.try_lock()) {
@@ -166,16 +391,17 @@ class SqliteDatabase : public Database {
   bool Shared() const override { return false; }
 
   void Migrate(const std::vector<Sql>& statements) override {
-    std::lock_guard<std::mutex> g(writer_->busy);
-    for (const Sql& s : statements) {
-      const char* text = s.sqlite ? s.sqlite : s.text;
-      if (*text) writer_->Exec(text);
+    std::lock_guard<std::mutex> g(migrateLock_);
+    WriterSession s(*writer_);
+    for (const Sql& st : statements) {
+      const char* text = st.sqlite ? st.sqlite : st.text;
+      if (*text) s.Run(st, {});
     }
   }
 
  private:
-  std::unique_ptr<Connection> Open(const std::string& path, bool readOnly) {
-    auto c = std::make_unique<Connection>();
+  static void Open(Connection& conn, const std::string& path, bool readOnly) {
+    Connection* c = &conn;
     int flags = SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (sqlite3_open_v2(path.c_str(), &c->db, flags, nullptr) != SQLITE_OK)
       throw DbError(DbError::Kind::Connection,
@@ -185,10 +411,10 @@ class SqliteDatabase : public Database {
       c->Exec("PRAGMA journal_mode=WAL");
       c->Exec("PRAGMA synchronous=FULL");
     }
-    return c;
   }
 
-  std::unique_ptr<Connection> writer_;
+  std::unique_ptr<Writer> writer_;
+  std::mutex migrateLock_;
   std::vector<std::unique_ptr<Connection>> readers_;
   std::mutex turnLock_;
   std::size_t turn_ = 0;
