@@ -6,6 +6,7 @@
 // SQLite, PostgreSQL and CockroachDB all speak; where one engine needs a
 // different text, a statement carries it.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -71,8 +72,11 @@ class Session {
 class Database {
  public:
   virtual ~Database() = default;
-  // Blocks until a connection is free. `write` sessions may change data.
-  virtual std::unique_ptr<Session> Acquire(bool write) = 0;
+  // A session for reads; blocks until a connection is free.
+  virtual std::unique_ptr<Session> Acquire() = 0;
+  // Runs `work`, which may write, and returns once what it wrote is durable
+  // (or throws what it threw). Work of several callers may share one commit.
+  virtual void Write(const std::function<void(Session&)>& work) = 0;
   virtual const char* Kind() const = 0;
   // True when several server processes may share the data, so counters that
   // must hold across them (rate limits) live in the database.

@@ -44,11 +44,11 @@ class PgConnection {
     sent = sent && PQpipelineSync(conn_) == 1;
     std::vector<Rows> out(statements.size());
     std::optional<DbError> first;
-    if (!sent) first.emplace(DbError::Kind::Connection, "postgresql: " + FirstLine(PQerrorMessage(conn_)));
+    if (!sent) first.emplace(DbError::Kind::Connection, std::string("postgresql: ") + FirstLine(PQerrorMessage(conn_)));
     for (std::size_t i = 0; sent && i < statements.size(); ++i) {
       PGresult* res = PQgetResult(conn_);
       if (!res) {
-        first.emplace(DbError::Kind::Connection, "postgresql: " + FirstLine(PQerrorMessage(conn_)));
+        first.emplace(DbError::Kind::Connection, std::string("postgresql: ") + FirstLine(PQerrorMessage(conn_)));
         break;
       }
       if (PQresultStatus(res) == PGRES_PIPELINE_ABORTED) {
@@ -104,7 +104,7 @@ class PgConnection {
   const std::string& Prepared(const Sql& sql) {
     auto it = names_.find(&sql);
     if (it == names_.end()) {
-      std::string name = "s" + std::to_string(names_.size());
+      std::string name = std::string("s").append(std::to_string(names_.size()));
       Check(PQprepare(conn_, name.c_str(), sql.text, 0, nullptr), PGRES_COMMAND_OK);
       it = names_.emplace(&sql, std::move(name)).first;
     }
@@ -140,8 +140,8 @@ class PgConnection {
       const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
       const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
       std::string code = state ? state : "";
-      std::string msg = "postgresql: " + (primary ? std::string(primary) : FirstLine(PQerrorMessage(conn_)));
-      if (!code.empty()) msg += " (" + code + ")";
+      std::string msg = std::string("postgresql: ") + (primary ? std::string(primary) : FirstLine(PQerrorMessage(conn_)));
+      if (!code.empty()) msg.append(" (").append(code).append(")");
       PQclear(res);
       auto kind = code == "23505"                                  ? DbError::Kind::Unique
                   : code == "40001" || code == "40P01"             ? DbError::Kind::Retry
@@ -218,7 +218,7 @@ class PostgresDatabase : public Database {
     }
   }
 
-  std::unique_ptr<Session> Acquire(bool) override {
+  std::unique_ptr<Session> Acquire() override {
     std::unique_lock<std::mutex> g(lock_);
     freed_.wait(g, [&] { return !free_.empty(); });
     PgConnection* c = free_.back();
@@ -228,6 +228,11 @@ class PostgresDatabase : public Database {
       free_.push_back(c);
       freed_.notify_one();
     });
+  }
+
+  void Write(const std::function<void(Session&)>& work) override {
+    auto s = Acquire();
+    work(*s);
   }
 
   const char* Kind() const override { return "postgresql"; }

@@ -95,11 +95,11 @@ ScoreStore::ScoreStore(Database& db) : db_(db) {
 
 void ScoreStore::CreatePlayer(const std::string& id, const std::string& salt, const std::string& hash,
                               std::int64_t nowMs) {
-  db_.Acquire(true)->Run(kInsertPlayer, {id, salt, hash, nowMs});
+  db_.Write([&](Session& s) { s.Run(kInsertPlayer, {id, salt, hash, nowMs}); });
 }
 
 bool ScoreStore::PlayerSecret(const std::string& id, std::string& salt, std::string& hash) {
-  Rows rows = db_.Acquire(false)->Run(kPlayerSecret, {id});
+  Rows rows = db_.Acquire()->Run(kPlayerSecret, {id});
   if (rows.empty()) return false;
   salt = rows[0][0].text;
   hash = rows[0][1].text;
@@ -107,16 +107,24 @@ bool ScoreStore::PlayerSecret(const std::string& id, std::string& salt, std::str
 }
 
 bool ScoreStore::SetName(const std::string& id, const std::string& name) {
-  return !db_.Acquire(true)->Run(kSetName, {id, name}).empty();
+  bool found = false;
+  db_.Write([&](Session& s) { found = !s.Run(kSetName, {id, name}).empty(); });
+  return found;
 }
 
 void ScoreStore::IssueRun(const std::string& run, const std::string& player, const std::string& board,
                           std::int64_t nowMs) {
-  db_.Acquire(true)->Run(kInsertRun, {run, player, board, nowMs});
+  db_.Write([&](Session& s) { s.Run(kInsertRun, {run, player, board, nowMs}); });
 }
 
 PostResult ScoreStore::PostScore(const PostRequest& req) {
-  auto s = db_.Acquire(true);
+  PostResult result;
+  db_.Write([&](Session& session) { result = PostScore(session, req); });
+  return result;
+}
+
+PostResult ScoreStore::PostScore(Session& session, const PostRequest& req) {
+  Session* s = &session;
   std::int64_t week = PeriodOf(View::Week, req.nowMs), day = PeriodOf(View::Day, req.nowMs);
   // Two round trips on PostgreSQL: the checks, then the writes, the commit
   // and the rank together.
@@ -179,13 +187,13 @@ std::vector<Entry> ScoreStore::Page(Session& s, const std::string& board, View v
 }
 
 std::vector<Entry> ScoreStore::Top(const std::string& board, View view, std::int64_t nowMs, std::int64_t limit) {
-  auto s = db_.Acquire(false);
+  auto s = db_.Acquire();
   return Page(*s, board, view, PeriodOf(view, nowMs), limit, 0);
 }
 
 std::vector<Entry> ScoreStore::Around(const std::string& board, View view, std::int64_t nowMs,
                                       const std::string& player, std::int64_t limit) {
-  auto s = db_.Acquire(false);
+  auto s = db_.Acquire();
   std::int64_t period = PeriodOf(view, nowMs), score = 0, rank = 0;
   if (!RankOf(*s, board, view, period, player, score, rank)) return {};
   std::int64_t offset = std::max<std::int64_t>(0, rank - 1 - limit / 2);
@@ -202,7 +210,7 @@ std::vector<std::int64_t> ScoreStore::CountHits(const std::vector<std::string>& 
     for (std::size_t i = 0; i < keys.size(); ++i) out[i] = local_.Hit(keys[i], window);
     return out;
   }
-  auto s = db_.Acquire(true);
+  auto s = db_.Acquire();
   {
     std::unique_lock<std::mutex> g(pruneLock_, std::try_to_lock);
     if (g.owns_lock() && window >= prunedWindow_ + 30) {
@@ -224,13 +232,13 @@ std::vector<std::int64_t> ScoreStore::CountHits(const std::vector<std::string>& 
 }
 
 std::int64_t ScoreStore::ScoreRows() {
-  Rows r = db_.Acquire(false)->Run(kScoreRows, {});
+  Rows r = db_.Acquire()->Run(kScoreRows, {});
   return r.empty() ? 0 : r[0][0].Int();
 }
 
 bool ScoreStore::Healthy(std::string& detail) {
   try {
-    db_.Acquire(false)->Run(kPing, {});
+    db_.Acquire()->Run(kPing, {});
     return true;
   } catch (const DbError& e) {
     detail = e.what();

@@ -5,12 +5,14 @@
 //
 // Writes are committed in groups: each session's transaction is a savepoint
 // inside one open transaction, and a committer thread commits the group when
-// no writer is waiting, after 64 transactions or after 2 ms. A session's
+// no writer is waiting for the connection, or after 64 transactions or 10 ms. A session's
 // Commit() returns once its group is on disk, so one disk flush serves many
 // posts and nothing is acknowledged before it is durable.
 #include <sqlite3.h>
 
-#include <chrono>
+#include <algorithm>
+#include <exception>
+#include <functional>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -153,226 +155,163 @@ class SqliteSession : public Session {
   bool open_ = false;
 };
 
-using Steady = std::chrono::steady_clock;
-
-struct Writer {
-  Connection conn;
-  std::mutex m;  // guards everything below; `busy` owns the connection
-  std::condition_variable cv;
-  bool busy = false;
-  int waiters = 0;
-  bool outerOpen = false;
-  std::int64_t batch = 0, committed = 0;
-  int items = 0;
-  Steady::time_point opened;
-  bool flushWanted = false;
-  std::deque<std::int64_t> failed;
-  bool stop = false;
-  std::thread committer;
-
-  bool CommitDue() const { return items >= 64 || Steady::now() - opened >= std::chrono::milliseconds(2); }
-  bool Failed(std::int64_t b) const {
-    for (auto f : failed)
-      if (f == b) return true;
-    return false;
-  }
-  // Called with `m` held when the open group is gone (committed or lost).
-  void Close(bool ok) {
-    if (!ok) {
-      failed.push_back(batch);
-      if (failed.size() > 64) failed.pop_front();
-    }
-    outerOpen = false;
-    committed = batch;
-    flushWanted = false;
-  }
-
-  void CommitLoop() {
-    std::unique_lock<std::mutex> g(m);
-    for (;;) {
-      cv.wait_for(g, std::chrono::milliseconds(1));
-      bool go = flushWanted && !busy && (waiters == 0 || CommitDue() || stop);
-      if (stop && !busy && !flushWanted) {
-        if (outerOpen) go = true;
-        else return;
-      }
-      if (!go) continue;
-      busy = true;
-      bool open = outerOpen;
-      g.unlock();
-      bool ok = true;
-      if (open) {
-        try {
-          conn.Exec("COMMIT");
-        } catch (const DbError&) {
-          ok = false;
-          try { conn.Exec("ROLLBACK"); } catch (const DbError&) {}
-        }
-      }
-      g.lock();
-      Close(ok);
-      busy = false;
-      cv.notify_all();
-    }
-  }
+// One job: a caller's writes, run on the writer thread inside the group's
+// transaction under a savepoint of its own.
+struct Job {
+  const std::function<void(Session&)>* work;
+  std::exception_ptr error;
+  bool done = false;
 };
 
-class WriterSession : public Session {
+// The session a job sees: its transaction is a savepoint in the group's.
+class GroupSession : public Session {
  public:
-  explicit WriterSession(Writer& w) : w_(w) {}
-  ~WriterSession() override {
-    if (inTx_) {
-      try { Rollback(); } catch (const DbError&) {}
-    }
-    Release();
-  }
-
-  Rows Run(const Sql& sql, std::initializer_list<Param> params) override {
-    return RunOne(sql, params.begin(), params.end());
-  }
-
+  explicit GroupSession(Connection& c) : c_(c) {}
+  Rows Run(const Sql& sql, std::initializer_list<Param> params) override { return c_.Run(sql, params); }
   std::vector<Rows> Pipeline(const std::vector<Statement>& statements) override {
     std::vector<Rows> out;
     for (const Statement& st : statements) {
       if (st.sql == &kBegin) Begin();
       else if (st.sql == &kCommit) Commit();
       else {
-        out.push_back(RunOne(*st.sql, st.params.data(), st.params.data() + st.params.size()));
+        out.push_back(c_.Run(*st.sql, st.params.data(), st.params.data() + st.params.size()));
         continue;
       }
       out.emplace_back();
     }
     return out;
   }
-
   void Begin() override {
-    Hold();
-    OpenGroup();
-    Guard([&] { w_.conn.Exec("SAVEPOINT post"); });
-    inTx_ = true;
+    c_.Exec("SAVEPOINT tx");
+    open_ = true;
   }
   void Commit() override {
-    Guard([&] { w_.conn.Exec("RELEASE post"); });
-    inTx_ = false;
-    Durable();
+    open_ = false;
+    c_.Exec("RELEASE tx");
   }
   void Rollback() override {
-    if (!inTx_) return;
-    inTx_ = false;
-    Guard([&] {
-      w_.conn.Exec("ROLLBACK TO post");
-      w_.conn.Exec("RELEASE post");
-    });
+    if (!open_) return;
+    open_ = false;
+    c_.Exec("ROLLBACK TO tx");
+    c_.Exec("RELEASE tx");
   }
 
  private:
-  Rows RunOne(const Sql& sql, const Param* first, const Param* last) {
-    Hold();
-    if (inTx_ || w_.conn.ReadOnly(sql)) {
-      Rows r;
-      Guard([&] { r = w_.conn.Run(sql, first, last); });
-      return r;
-    }
-    // A write on its own: part of the group, acknowledged once durable.
-    OpenGroup();
-    Rows r;
-    Guard([&] { r = w_.conn.Run(sql, first, last); });
-    Durable();
-    return r;
-  }
+  Connection& c_;
+  bool open_ = false;
+};
 
-  void Hold() {
-    if (held_) return;
-    std::unique_lock<std::mutex> g(w_.m);
-    ++w_.waiters;
-    w_.cv.wait(g, [&] { return !w_.busy && !(w_.flushWanted && w_.CommitDue()); });
-    --w_.waiters;
-    w_.busy = true;
-    held_ = true;
+class Writer {
+ public:
+  explicit Writer(const std::string& path, void (*open)(Connection&, const std::string&, bool)) {
+    open(conn_, path, false);
+    thread_ = std::thread([this] { Loop(); });
   }
-
-  void Release() {
-    if (!held_) return;
+  ~Writer() {
     {
-      std::lock_guard<std::mutex> g(w_.m);
-      w_.busy = false;
+      std::lock_guard<std::mutex> g(lock_);
+      stop_ = true;
     }
-    held_ = false;
-    w_.cv.notify_all();
+    work_.notify_all();
+    thread_.join();
   }
 
-  void OpenGroup() {
-    if (!w_.outerOpen) {
-      w_.conn.Exec("BEGIN IMMEDIATE");
-      std::lock_guard<std::mutex> g(w_.m);
-      w_.outerOpen = true;
-      ++w_.batch;
-      w_.items = 0;
-      w_.opened = Steady::now();
-    }
-    batch_ = w_.batch;
+  Connection& conn() { return conn_; }
+
+  // Runs `work` in the next group and returns once that group is on disk.
+  void Write(const std::function<void(Session&)>& work) {
+    Job job{&work, nullptr, false};
+    std::unique_lock<std::mutex> g(lock_);
+    queue_.push_back(&job);
+    work_.notify_one();
+    done_.wait(g, [&] { return job.done; });
+    if (job.error) std::rethrow_exception(job.error);
   }
 
-  // A failed statement may have ended the whole group (SQLite rolls back on
-  // a full disk, for one): then every transaction in it has failed.
-  template <class F>
-  void Guard(F&& body) {
-    try {
-      body();
-    } catch (const DbError&) {
-      if (w_.outerOpen && sqlite3_get_autocommit(w_.conn.db)) {
-        std::lock_guard<std::mutex> g(w_.m);
-        w_.Close(false);
-        inTx_ = false;
-        w_.cv.notify_all();
+ private:
+  void Loop() {
+    std::vector<Job*> group;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> g(lock_);
+        work_.wait(g, [&] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return;
       }
-      throw;
+      group.clear();
+      std::exception_ptr groupError;
+      try {
+        conn_.Exec("BEGIN IMMEDIATE");
+      } catch (...) {
+        groupError = std::current_exception();
+      }
+      // Jobs that arrive while the group runs join it, up to 64.
+      while (group.size() < 64) {
+        Job* job = nullptr;
+        {
+          std::lock_guard<std::mutex> g(lock_);
+          if (queue_.empty()) break;
+          job = queue_.front();
+          queue_.pop_front();
+        }
+        group.push_back(job);
+        if (groupError) continue;
+        try {
+          conn_.Exec("SAVEPOINT job");
+          GroupSession session(conn_);
+          try {
+            (*job->work)(session);
+            session.Rollback();  // a transaction the job left open
+            conn_.Exec("RELEASE job");
+          } catch (...) {
+            job->error = std::current_exception();
+            conn_.Exec("ROLLBACK TO job");
+            conn_.Exec("RELEASE job");
+          }
+        } catch (...) {
+          // The group itself failed (a full disk rolls all of it back).
+          groupError = std::current_exception();
+        }
+      }
+      if (!groupError) {
+        try {
+          conn_.Exec("COMMIT");
+        } catch (...) {
+          groupError = std::current_exception();
+        }
+      }
+      if (groupError && !sqlite3_get_autocommit(conn_.db)) {
+        try { conn_.Exec("ROLLBACK"); } catch (const DbError&) {}
+      }
+      {
+        std::lock_guard<std::mutex> g(lock_);
+        for (Job* job : group) {
+          if (groupError) job->error = groupError;
+          job->done = true;
+        }
+      }
+      done_.notify_all();
     }
   }
 
-  void Durable() {
-    std::int64_t b = batch_;
-    {
-      std::lock_guard<std::mutex> g(w_.m);
-      ++w_.items;
-    }
-    Release();
-    std::unique_lock<std::mutex> g(w_.m);
-    w_.flushWanted = true;
-    w_.cv.notify_all();
-    w_.cv.wait(g, [&] { return w_.committed >= b; });
-    if (w_.Failed(b)) throw DbError(DbError::Kind::Other, "sqlite: the commit failed");
-  }
-
-  Writer& w_;
-  bool held_ = false;
-  bool inTx_ = false;
-  std::int64_t batch_ = 0;
+  Connection conn_;
+  std::mutex lock_;
+  std::condition_variable work_, done_;
+  std::deque<Job*> queue_;
+  bool stop_ = false;
+  std::thread thread_;
 };
 
 class SqliteDatabase : public Database {
  public:
   SqliteDatabase(const std::string& path, int readers) {
-    writer_ = std::make_unique<Writer>();
-    Open(writer_->conn, path, false);
-    for (int i = 0; i < readers; ++i) {
+    writer_ = std::make_unique<Writer>(path, &SqliteDatabase::Open);
+    for (int i = 0; i < std::max(readers, 1); ++i) {
       readers_.push_back(std::make_unique<Connection>());
       Open(*readers_.back(), path, true);
     }
-    writer_->committer = std::thread([w = writer_.get()] { w->CommitLoop(); });
   }
 
-  ~SqliteDatabase() override {
-    {
-      std::lock_guard<std::mutex> g(writer_->m);
-      writer_->stop = true;
-    }
-    writer_->cv.notify_all();
-    writer_->committer.join();
-  }
-
-  std::unique_ptr<Session> Acquire(bool write) override {
-    if (write || readers_.empty()) return std::make_unique<WriterSession>(*writer_);
+  std::unique_ptr<Session> Acquire() override {
     // A free reader if there is one, else wait on the next in turn.
     for (auto& r : readers_)
       if (r->busy.try_lock()) {
@@ -387,16 +326,18 @@ class SqliteDatabase : public Database {
     return std::make_unique<SqliteSession>(*readers_[i]);
   }
 
+  void Write(const std::function<void(Session&)>& work) override { writer_->Write(work); }
+
   const char* Kind() const override { return "sqlite"; }
   bool Shared() const override { return false; }
 
   void Migrate(const std::vector<Sql>& statements) override {
-    std::lock_guard<std::mutex> g(migrateLock_);
-    WriterSession s(*writer_);
-    for (const Sql& st : statements) {
-      const char* text = st.sqlite ? st.sqlite : st.text;
-      if (*text) s.Run(st, {});
-    }
+    Write([&](Session&) {
+      for (const Sql& st : statements) {
+        const char* text = st.sqlite ? st.sqlite : st.text;
+        if (*text) writer_->conn().Exec(text);
+      }
+    });
   }
 
  private:
@@ -414,7 +355,6 @@ class SqliteDatabase : public Database {
   }
 
   std::unique_ptr<Writer> writer_;
-  std::mutex migrateLock_;
   std::vector<std::unique_ptr<Connection>> readers_;
   std::mutex turnLock_;
   std::size_t turn_ = 0;

@@ -111,7 +111,7 @@ TEST_P(Kill, EveryAcknowledgedPostSurvivesSigkill) {
   auto db = OpenStorage(storage, 1);
   static const Sql kRuns{"SELECT run FROM scores"};
   std::set<std::string> stored;
-  for (const Row& r : db->Acquire(false)->Run(kRuns, {})) stored.insert(r[0].text);
+  for (const Row& r : db->Acquire()->Run(kRuns, {})) stored.insert(r[0].text);
   std::size_t missing = 0;
   for (const std::string& id : acknowledged) missing += stored.count(id) == 0;
   EXPECT_EQ(missing, 0u) << "of " << acknowledged.size() << " acknowledged";

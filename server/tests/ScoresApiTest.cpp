@@ -204,6 +204,36 @@ TEST(ApiOnSharedPostgres, RunTokensAndRateLimitsHoldAcrossServers) {
   (void)id;
 }
 
+// Concurrent writes share commits on SQLite; a refused one in the same
+// commit must undo only itself.
+TEST(ApiOnSqlite, ConcurrentPostsShareCommitsButNotRefusals) {
+  TempDir dir;
+  Limits limits;
+  limits.tokenPerSecond = 1000;
+  limits.addressPerSecond = 0;
+  TestServer server(MakeStorage(Backend::Sqlite, dir), limits);
+  server.now += 60000;
+  std::atomic<int> accepted{0}, replays{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      Client c(server.Port());
+      auto [id, token] = c.NewPlayer("T" + std::to_string(t));
+      for (int i = 0; i < 10; ++i) {
+        std::string run = c.NewRun(token, "leaderboard_birds_eye");
+        accepted += c.Post(token, "leaderboard_birds_eye", run, 100 * t + i).status == 200;
+        replays += c.Post(token, "leaderboard_birds_eye", run, 100 * t + i).status == 409;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(accepted, 80);
+  EXPECT_EQ(replays, 80);
+  EXPECT_EQ(server.Store().ScoreRows(), 80);
+  json board = Client(server.Port()).Board("leaderboard_birds_eye", "?limit=8");
+  ASSERT_EQ(board["entries"].size(), 8u);
+  for (int t = 0; t < 8; ++t) EXPECT_EQ(board["entries"][std::size_t(t)]["score"], 100 * (7 - t) + 9);
+}
+
 TEST(ApiStaticFiles, ServesTheWebBuildAndRefusesPathsOutOfIt) {
   TempDir dir;
   std::filesystem::create_directories(dir.path / "web");
