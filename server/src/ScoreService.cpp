@@ -137,9 +137,8 @@ Reply ScoreService::SetName(const std::string& authorization, const std::string&
   return Guarded("name", [&]() -> Reply {
     Reply refusal;
     std::string player;
-    if (!Admit(authorization, address, player, refusal)) return refusal;
     json req;
-    if (!ParseObject(body, req, refusal)) return refusal;
+    if (!Admit(authorization, address, player, refusal) || !ParseObject(body, req, refusal)) return refusal;
     std::string name;
     if (!StringField(req, "name", name) || !ValidName(name))
       return Error(400, "a name is 1 to 20 letters, digits, spaces and - _ .");
@@ -152,9 +151,8 @@ Reply ScoreService::IssueRun(const std::string& authorization, const std::string
   return Guarded("runs", [&]() -> Reply {
     Reply refusal;
     std::string player;
-    if (!Admit(authorization, address, player, refusal)) return refusal;
     json req;
-    if (!ParseObject(body, req, refusal)) return refusal;
+    if (!Admit(authorization, address, player, refusal) || !ParseObject(body, req, refusal)) return refusal;
     std::string board;
     if (!StringField(req, "board", board)) return Error(400, "board is required");
     if (!IsLevelBoard(board))
@@ -170,9 +168,8 @@ Reply ScoreService::PostScore(const std::string& authorization, const std::strin
   return Guarded("scores", [&]() -> Reply {
     Reply refusal;
     std::string player;
-    if (!Admit(authorization, address, player, refusal)) return refusal;
     json req;
-    if (!ParseObject(body, req, refusal)) return refusal;
+    if (!Admit(authorization, address, player, refusal) || !ParseObject(body, req, refusal)) return refusal;
     PostRequest post;
     post.player = player;
     if (!StringField(req, "board", post.board)) return Error(400, "board is required");

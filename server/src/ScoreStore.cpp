@@ -166,15 +166,6 @@ PostResult ScoreStore::PostScore(Session& session, const PostRequest& req) {
   });
 }
 
-bool ScoreStore::RankOf(Session& s, const std::string& board, View view, std::int64_t period,
-                        const std::string& player, std::int64_t& score, std::int64_t& rank) {
-  Rows rows = s.Run(kRank, {board, ViewName(view), period, player});
-  if (rows.empty()) return false;
-  score = rows[0][0].Int();
-  rank = rows[0][1].Int();
-  return true;
-}
-
 std::vector<Entry> ScoreStore::Page(Session& s, const std::string& board, View view, std::int64_t period,
                                     std::int64_t limit, std::int64_t offset) {
   std::vector<Entry> out;
@@ -194,11 +185,14 @@ std::vector<Entry> ScoreStore::Top(const std::string& board, View view, std::int
 std::vector<Entry> ScoreStore::Around(const std::string& board, View view, std::int64_t nowMs,
                                       const std::string& player, std::int64_t limit) {
   auto s = db_.Acquire();
-  std::int64_t period = PeriodOf(view, nowMs), score = 0, rank = 0;
-  if (!RankOf(*s, board, view, period, player, score, rank)) return {};
+  std::int64_t period = PeriodOf(view, nowMs);
+  // The player's rank and the board's length in one round trip.
+  std::vector<Rows> found = s->Pipeline({{&kRank, {board, ViewName(view), period, player}},
+                                         {&kCount, {board, ViewName(view), period}}});
+  if (found[0].empty()) return {};
+  std::int64_t rank = found[0][0][1].Int();
+  std::int64_t total = found[1].empty() ? 0 : found[1][0][0].Int();
   std::int64_t offset = std::max<std::int64_t>(0, rank - 1 - limit / 2);
-  Rows count = s->Run(kCount, {board, ViewName(view), period});
-  std::int64_t total = count.empty() ? 0 : count[0][0].Int();
   if (offset + limit > total) offset = std::max<std::int64_t>(0, total - limit);
   return Page(*s, board, view, period, limit, offset);
 }

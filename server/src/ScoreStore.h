@@ -73,8 +73,6 @@ class ScoreStore {
 
  private:
   PostResult PostScore(Session& s, const PostRequest& req);
-  bool RankOf(Session& s, const std::string& board, View view, std::int64_t period,
-              const std::string& player, std::int64_t& score, std::int64_t& rank);
   std::vector<Entry> Page(Session& s, const std::string& board, View view, std::int64_t period,
                           std::int64_t limit, std::int64_t offset);
 

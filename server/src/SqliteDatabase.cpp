@@ -114,14 +114,11 @@ struct Connection {
   }
 };
 
-class SqliteSession : public Session {
+// Statements run one after another on one connection; subclasses say what a
+// transaction is.
+class ConnectionSession : public Session {
  public:
-  explicit SqliteSession(Connection& c) : c_(c), lock_(c.busy) {}
-  ~SqliteSession() override {
-    if (open_) {
-      try { c_.Exec("ROLLBACK"); } catch (const DbError&) {}
-    }
-  }
+  explicit ConnectionSession(Connection& c) : c_(c) {}
   Rows Run(const Sql& sql, std::initializer_list<Param> params) override { return c_.Run(sql, params); }
   std::vector<Rows> Pipeline(const std::vector<Statement>& statements) override {
     std::vector<Rows> out;
@@ -135,6 +132,21 @@ class SqliteSession : public Session {
       out.emplace_back();
     }
     return out;
+  }
+
+ protected:
+  Connection& c_;
+  bool open_ = false;
+};
+
+// A reader's session: it holds its connection while it lives.
+class SqliteSession : public ConnectionSession {
+ public:
+  explicit SqliteSession(Connection& c) : ConnectionSession(c), lock_(c.busy) {}
+  ~SqliteSession() override {
+    if (open_) {
+      try { c_.Exec("ROLLBACK"); } catch (const DbError&) {}
+    }
   }
   void Begin() override {
     c_.Exec("BEGIN IMMEDIATE");
@@ -150,9 +162,7 @@ class SqliteSession : public Session {
   }
 
  private:
-  Connection& c_;
   std::unique_lock<std::mutex> lock_;
-  bool open_ = false;
 };
 
 // One job: a caller's writes, run on the writer thread inside the group's
@@ -164,23 +174,9 @@ struct Job {
 };
 
 // The session a job sees: its transaction is a savepoint in the group's.
-class GroupSession : public Session {
+class GroupSession : public ConnectionSession {
  public:
-  explicit GroupSession(Connection& c) : c_(c) {}
-  Rows Run(const Sql& sql, std::initializer_list<Param> params) override { return c_.Run(sql, params); }
-  std::vector<Rows> Pipeline(const std::vector<Statement>& statements) override {
-    std::vector<Rows> out;
-    for (const Statement& st : statements) {
-      if (st.sql == &kBegin) Begin();
-      else if (st.sql == &kCommit) Commit();
-      else {
-        out.push_back(c_.Run(*st.sql, st.params.data(), st.params.data() + st.params.size()));
-        continue;
-      }
-      out.emplace_back();
-    }
-    return out;
-  }
+  explicit GroupSession(Connection& c) : ConnectionSession(c) {}
   void Begin() override {
     c_.Exec("SAVEPOINT tx");
     open_ = true;
@@ -195,10 +191,6 @@ class GroupSession : public Session {
     c_.Exec("ROLLBACK TO tx");
     c_.Exec("RELEASE tx");
   }
-
- private:
-  Connection& c_;
-  bool open_ = false;
 };
 
 class Writer {
