@@ -49,13 +49,17 @@ const Sql kUpsertTotal{
     "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
     "WHERE excluded.score <> bests.score"};
 // Ties go to the earlier entry, then to the lower player id, so ranks are
-// distinct and the same on every engine.
+// distinct and the same on every engine. Three counts, each a range of the
+// board's index, rather than one filter over the whole board.
 const Sql kRank{
-    "SELECT b.score, 1 + (SELECT COUNT(*) FROM bests o WHERE o.board = b.board AND o.span = b.span AND "
-    "o.period = b.period AND (o.score > b.score OR (o.score = b.score AND (o.at_ms < b.at_ms OR "
-    "(o.at_ms = b.at_ms AND o.player < b.player))))) "
+    "SELECT b.score, 1 + "
+    "(SELECT COUNT(*) FROM bests o WHERE o.board = b.board AND o.span = b.span AND o.period = b.period "
+    "AND o.score > b.score) + "
+    "(SELECT COUNT(*) FROM bests o WHERE o.board = b.board AND o.span = b.span AND o.period = b.period "
+    "AND o.score = b.score AND o.at_ms < b.at_ms) + "
+    "(SELECT COUNT(*) FROM bests o WHERE o.board = b.board AND o.span = b.span AND o.period = b.period "
+    "AND o.score = b.score AND o.at_ms = b.at_ms AND o.player < b.player) "
     "FROM bests b WHERE b.board = $1 AND b.span = $2 AND b.period = $3 AND b.player = $4"};
-const Sql kCount{"SELECT COUNT(*) FROM bests WHERE board = $1 AND span = $2 AND period = $3"};
 const Sql kPage{
     "SELECT b.player, p.name, b.score, b.at_ms FROM bests b JOIN players p ON p.id = b.player "
     "WHERE b.board = $1 AND b.span = $2 AND b.period = $3 "
@@ -186,15 +190,16 @@ std::vector<Entry> ScoreStore::Around(const std::string& board, View view, std::
                                       const std::string& player, std::int64_t limit) {
   auto s = db_.Acquire();
   std::int64_t period = PeriodOf(view, nowMs);
-  // The player's rank and the board's length in one round trip.
-  std::vector<Rows> found = s->Pipeline({{&kRank, {board, ViewName(view), period, player}},
-                                         {&kCount, {board, ViewName(view), period}}});
-  if (found[0].empty()) return {};
-  std::int64_t rank = found[0][0][1].Int();
-  std::int64_t total = found[1].empty() ? 0 : found[1][0][0].Int();
+  Rows found = s->Run(kRank, {board, ViewName(view), period, player});
+  if (found.empty()) return {};
+  std::int64_t rank = found[0][1].Int();
   std::int64_t offset = std::max<std::int64_t>(0, rank - 1 - limit / 2);
-  if (offset + limit > total) offset = std::max<std::int64_t>(0, total - limit);
-  return Page(*s, board, view, period, limit, offset);
+  std::vector<Entry> page = Page(*s, board, view, period, limit, offset);
+  // Near the bottom the window slides up to stay full; the board's length
+  // is only learnt here, when the page came back short.
+  std::int64_t shortBy = limit - std::int64_t(page.size());
+  if (shortBy > 0 && offset > 0) page = Page(*s, board, view, period, limit, std::max<std::int64_t>(0, offset - shortBy));
+  return page;
 }
 
 std::vector<std::int64_t> ScoreStore::CountHits(const std::vector<std::string>& keys, std::int64_t nowMs) {
