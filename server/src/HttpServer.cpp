@@ -47,11 +47,13 @@ HttpServer::HttpServer(ScoreService& service, HttpOptions options)
   s.set_write_timeout(5, 0);
   s.set_tcp_nodelay(true);
 
+  // httplib refuses a declared body over the limit itself (413) but reads a
+  // chunked one whole, whatever its size: those are refused before reading.
+  // Our clients always say how long their bodies are.
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    // httplib refuses an over-long declared body itself; a chunked one is
-    // only known once read.
-    if (req.body.size() > kMaxBody) {
-      Send(res, {413, nlohmann::json{{"error", "the body is larger than 4 KB"}}});
+    if (req.has_header("Transfer-Encoding")) {
+      Send(res, {411, nlohmann::json{{"error", "a body needs a Content-Length of at most 4 KB"}}});
+      res.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;

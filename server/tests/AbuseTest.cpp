@@ -80,6 +80,29 @@ TEST_P(Abuse, EachCaseIsRefusedAndChangesNothing) {
     EXPECT_TRUE(a.body.is_object() && a.body.contains("error")) << k.what;
     server.now += 200;  // keep clear of the per-second limits
   }
+  // A chunked body has no length to check before reading: refused unread.
+  {
+    httplib::Client raw("127.0.0.1", server.Port());
+    std::string chunk(64 * 1024, ' ');
+    std::size_t sent = 0;
+    auto res = raw.Post(
+        "/v1/scores", httplib::Headers{{"Authorization", "Bearer " + malloryToken}},
+        [&](std::size_t, httplib::DataSink& sink) {
+          if (sent >= (1u << 20)) {
+            sink.done();
+            return true;
+          }
+          sent += chunk.size();
+          return sink.write(chunk.data(), chunk.size());
+        },
+        "application/json");
+    // The answer may come back, or the connection may close under the
+    // client's feet; what must not happen is the body read and judged.
+    if (res) {
+      EXPECT_EQ(res->status, 411);
+    }
+    EXPECT_EQ(c.Call("GET", "/v1/health").status, 200);
+  }
   // Nothing above reached a board or renamed anyone.
   EXPECT_TRUE(c.Board(easy)["entries"].empty());
   EXPECT_TRUE(c.Board("leaderboard_total")["entries"].empty());
