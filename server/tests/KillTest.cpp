@@ -52,6 +52,14 @@ std::pair<pid_t, int> StartServer(const Storage& storage) {
   return {pid, port};
 }
 
+// Kills a started server when a test ends early, so none outlives it.
+struct Reaper {
+  pid_t pid;
+  ~Reaper() {
+    if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+  }
+};
+
 class Kill : public ::testing::TestWithParam<Backend> {};
 
 TEST_P(Kill, EveryAcknowledgedPostSurvivesSigkill) {
@@ -59,6 +67,7 @@ TEST_P(Kill, EveryAcknowledgedPostSurvivesSigkill) {
   Storage storage = MakeStorage(GetParam(), dir);
   if (storage.where.empty()) GTEST_SKIP() << "no PostgreSQL here (TW_TEST_POSTGRES is unset)";
   auto [pid, port] = StartServer(storage);
+  Reaper reaper{pid};
   ASSERT_GT(pid, 0);
   ASSERT_GT(port, 0);
 
@@ -95,17 +104,20 @@ TEST_P(Kill, EveryAcknowledgedPostSurvivesSigkill) {
   ASSERT_EQ(kill(pid, SIGKILL), 0);
   int status = 0;
   waitpid(pid, &status, 0);
+  reaper.pid = 0;
   stop = true;
   for (auto& p : posters) p.join();
   ASSERT_GE(acknowledged.size(), 100u);
 
   // The restarted server opens the same storage and answers from it.
   auto [pid2, port2] = StartServer(storage);
+  Reaper reaper2{pid2};
   ASSERT_GT(port2, 0);
   Client c(port2);
   EXPECT_EQ(c.Call("GET", "/v1/health").status, 200);
   kill(pid2, SIGTERM);
   waitpid(pid2, &status, 0);
+  reaper2.pid = 0;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   auto db = OpenStorage(storage, 1);
