@@ -18,6 +18,8 @@ const Sql kSchema[] = {
      "player TEXT NOT NULL, score BIGINT NOT NULL, at_ms BIGINT NOT NULL, "
      "PRIMARY KEY (board, span, period, player))"},
     {"CREATE INDEX IF NOT EXISTS bests_order ON bests (board, span, period, score DESC, at_ms, player)"},
+    // The total sums one player's bests on every board.
+    {"CREATE INDEX IF NOT EXISTS bests_player ON bests (player, span, period)"},
     // Counters of the current second only: nothing worth a disk write.
     {"CREATE UNLOGGED TABLE IF NOT EXISTS rate_hits (k TEXT NOT NULL, win BIGINT NOT NULL, n BIGINT NOT NULL, "
      "PRIMARY KEY (k, win))",
