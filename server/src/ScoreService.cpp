@@ -143,6 +143,10 @@ Reply ScoreService::SetName(const std::string& authorization, const std::string&
     if (!StringField(req, "name", name) || !ValidName(name))
       return Error(400, "a name is 1 to 20 letters, digits, spaces and - _ .");
     store_.SetName(player, name);
+    {
+      std::lock_guard<std::mutex> g(pagesLock_);
+      pages_.clear();  // the name may stand on any board
+    }
     return {200, json{{"player", player}, {"name", name}}};
   });
 }
@@ -188,6 +192,7 @@ Reply ScoreService::PostScore(const std::string& authorization, const std::strin
     post.nowMs = clock_();
     post.allowanceMs = limits_.allowanceMs;
     PostResult r = store_.PostScore(post);
+    if (r.outcome == PostOutcome::Accepted) DropPages(post.board);
     switch (r.outcome) {
       case PostOutcome::Accepted: return {200, json{{"best", r.best}, {"rank", r.rank}}};
       case PostOutcome::UnknownRun: return Error(403, "unknown run");
@@ -218,13 +223,36 @@ Reply ScoreService::Board(const std::string& board, const std::map<std::string, 
       limit = std::min(limit, limits_.pageMax);
     }
     std::int64_t now = clock_();
-    std::vector<Entry> entries;
-    if (auto it = query.find("around"); it != query.end())
-      entries = store_.Around(board, view, now, it->second, limit);
-    else
-      entries = store_.Top(board, view, now, limit);
-    return {200, json{{"board", board}, {"view", ViewName(view)}, {"entries", EntriesJson(entries)}}};
+    json entries;
+    if (auto it = query.find("around"); it != query.end()) {
+      entries = EntriesJson(store_.Around(board, view, now, it->second, limit));
+    } else {
+      std::string key = board + "/" + ViewName(view) + "/" + std::to_string(PeriodOf(view, now)) + "/" +
+                        std::to_string(limit);
+      auto fresh = std::chrono::steady_clock::now();
+      {
+        std::lock_guard<std::mutex> g(pagesLock_);
+        auto hit = pages_.find(key);
+        if (hit != pages_.end() && fresh - hit->second.at < std::chrono::milliseconds(500))
+          entries = hit->second.entries;
+      }
+      if (entries.is_null()) {
+        entries = EntriesJson(store_.Top(board, view, now, limit));
+        std::lock_guard<std::mutex> g(pagesLock_);
+        if (pages_.size() > 1000) pages_.clear();
+        pages_[key] = {fresh, entries};
+      }
+    }
+    return {200, json{{"board", board}, {"view", ViewName(view)}, {"entries", std::move(entries)}}};
   });
+}
+
+void ScoreService::DropPages(const std::string& board) {
+  std::lock_guard<std::mutex> g(pagesLock_);
+  for (auto it = pages_.begin(); it != pages_.end();) {
+    bool mine = it->first.rfind(board + "/", 0) == 0 || it->first.rfind(std::string(kTotalBoard) + "/", 0) == 0;
+    it = mine ? pages_.erase(it) : std::next(it);
+  }
 }
 
 Reply ScoreService::Health() {

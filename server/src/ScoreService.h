@@ -6,6 +6,7 @@
 // longer than the time since it was issued (plus a small allowance) nor the
 // board's plausible bound. The total board is the sum of the player's level
 // bests, computed here, never posted.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,6 +66,15 @@ class ScoreService {
   // change, so every server may keep them and skip a query per call.
   std::mutex knownLock_;
   std::unordered_map<std::string, std::pair<std::string, std::string>> known_;
+  // Top pages read lately, for half a second; a post accepted here drops
+  // its board's pages at once, posts on other servers show within that time.
+  struct CachedPage {
+    std::chrono::steady_clock::time_point at;
+    nlohmann::json entries;
+  };
+  std::mutex pagesLock_;
+  std::unordered_map<std::string, CachedPage> pages_;
+  void DropPages(const std::string& board);
 };
 
 }  // namespace scores
