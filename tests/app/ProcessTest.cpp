@@ -132,3 +132,22 @@ TEST(Process, NoDataFoundIsAnErrorThatStoresNothing) {
     EXPECT_NE(r.err.find(nowhere), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "saves"));
 }
+
+// The same seed and input give the same state fingerprints every 600 ticks,
+// launch after launch; another seed soon differs.
+TEST(Process, TheStateHashRepeatsForTheSameSeed) {
+    auto hashes = [](const std::string& seed) {
+        tw_test::TempDir dir;
+        Result r = RunGame({"--headless", "--level", "7", "--autopilot", "--seed", seed, "--report", "json", "--quiet",
+                            "--state-hash", "--data-dir", dir.Path().string()});
+        EXPECT_EQ(r.rc, 0) << r.err;
+        return r.reports.empty() ? nlohmann::json() : r.reports[0]["stateHashes"];
+    };
+    const nlohmann::json first = hashes("21");
+    ASSERT_TRUE(first.is_array());
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(hashes("21"), first);
+    const nlohmann::json other = hashes("22");
+    ASSERT_TRUE(other.is_array() && !other.empty());
+    EXPECT_NE(other[0], first[0]);
+}

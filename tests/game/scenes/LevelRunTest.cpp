@@ -8,7 +8,6 @@
 #include "game/scenes/LevelData.h"
 #include "game/scenes/LevelRun.h"
 #include "game/scenes/Scenes.h"
-#include "game/scenes/StateHash.h"
 #include "game/snake/Autopilot.h"
 #include "game/snake/Timer.h"
 #include "tests/support/TempDir.h"
@@ -74,34 +73,4 @@ TEST(Levels, AnAutopilotRunFromLoadingPassToGameOver) {
         rt.Input().Detach(pilot);
     }
     eng::KeyValueStore::SetCurrent(previous);
-}
-
-// The same seed and input give the same fingerprints every 600 ticks; a
-// different seed soon differs.
-TEST(Levels, TheStateHashRepeatsForTheSameSeed) {
-    auto play = [](uint64_t seed) {
-        tw_test::TempDir dir;
-        eng::KeyValueStore store(dir.Path() / "prefs.json");
-        eng::KeyValueStore* previous = eng::KeyValueStore::SetCurrent(&store);
-        std::vector<uint64_t> hashes;
-        {
-            eng::Runtime rt;
-            eng::Random::Seed(seed);
-            Autopilot pilot;
-            rt.Input().Attach(pilot);
-            RegisterScenes(rt.Scene());
-            rt.Scene().LoadSceneNow(0);
-            eng::LogCapture log;
-            hashes = PlayLevelRun(rt, 6, 1.0f / 60.0f, 60L * 600).stateHashes;
-            rt.Input().Detach(pilot);
-        }
-        eng::KeyValueStore::SetCurrent(previous);
-        return hashes;
-    };
-    const std::vector<uint64_t> first = play(21);
-    ASSERT_GE(first.size(), 2u);
-    EXPECT_EQ(play(21), first);
-    const std::vector<uint64_t> other = play(22);
-    ASSERT_FALSE(other.empty());
-    EXPECT_NE(other.front(), first.front());
 }
