@@ -19,6 +19,7 @@ int RunLevelsHeadless(const Options& o, std::ostream& out) {
     const int levelIndex = o.level - 1;
     eng::Runtime rt;
     StoredPreferences preferences;
+    PlatformServices services({o.player, o.signInFails, nullptr});
     Autopilot pilot;
     if (o.autopilot) rt.Input().Attach(pilot);
     StartScenes(rt.Scene(), 0);

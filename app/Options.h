@@ -25,6 +25,8 @@ struct Options {
     std::string screenshot;   // a PNG to save; empty: none
     float screenshotAt = 8;   // seconds of game time after the start when the picture is taken
     bool profile = false;     // print frame-time statistics at exit
+    std::string player = "Local Player";  // the local games-service profile that signs in
+    bool signInFails = false;             // the local games service refuses every sign-in
 };
 
 struct ParseResult {

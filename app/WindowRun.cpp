@@ -19,6 +19,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/UIEvents.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/services/desktop/XdgOpenLinks.h"
 #include "engine/time/Time.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/snake/Autopilot.h"
@@ -66,6 +67,9 @@ int RunWindowed(const Options& o, Clock::time_point started) {
 
     eng::Runtime rt({}, capturing ? nullptr : eng::MakeOpenALBackend());
     StoredPreferences preferences;
+    // A picture run opens nothing on the desktop.
+    PlatformServices services({o.player, o.signInFails,
+                               capturing ? nullptr : std::make_unique<eng::services::XdgOpenLinks>()});
     StartScenes(rt.Scene(), o.level);
 
     eng::platform::DeviceInput devices(rt.Input());
