@@ -41,11 +41,13 @@ PlatformServices::PlatformServices(Settings settings)
 }
 
 PlatformServices::~PlatformServices() {
+    // Outcomes that arrived after the last frame (a run's last post) are
+    // still told; anything they start is dropped with the services.
+    eng::services::MainThread::DeliverPending();
     eng::services::GamesService::Install(nullptr);
     eng::services::Advertising::Install(nullptr);
     eng::services::PushMessages::Install(nullptr);
     eng::services::Links::Install(nullptr);
-    // Outcomes still waiting would reach services that are gone.
     eng::services::MainThread::Discard();
 }
 
