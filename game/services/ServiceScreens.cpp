@@ -36,12 +36,13 @@ const eng::Color kRowInk{0.85f, 0.89f, 0.95f, 1};
 
 eng::UIText* Cell(eng::SceneGraph& g, eng::Node* row, const std::string& text, float x0, float x1, eng::Color color,
                   eng::TextAnchor alignment) {
-    eng::Node* n = Child(g, row, "Cell", {x0, 0}, {x1, 1}, {-16, 0});
+    // One line high, so a narrow cell shrinks its text instead of wrapping it.
+    eng::Node* n = Child(g, row, "Cell", {x0, 0.5f}, {x1, 0.5f}, {-16, 64});
     auto* t = n->AddComponent<eng::UIText>(text);
     t->fontSize = 50;
     t->bestFit = true;
     t->maxFontSize = 50;
-    t->minFontSize = 26;
+    t->minFontSize = 16;  // narrow phones shrink a cell rather than break its words
     t->color = color;
     t->alignment = alignment;
     return t;
@@ -60,9 +61,9 @@ GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
     root->AddComponent<eng::UIRect>();
 
     eng::Node* screen = Child(g, root, "Screen", {0, 0}, {1, 1});
-    screen->AddComponent<eng::UIImage>()->color = {0.03f, 0.05f, 0.09f, 0.80f};
+    screen->AddComponent<eng::UIImage>()->color = {0.03f, 0.05f, 0.09f, 0.90f};
     eng::Node* panel = Child(g, screen, "Panel", {0.04f, 0.05f}, {0.96f, 0.95f});
-    panel->AddComponent<eng::UIImage>()->color = kPanel;
+    panel->AddComponent<eng::UIImage>()->color = {kPanel.x, kPanel.y, kPanel.z, 0.97f};
     eng::Node* heading = Child(g, panel, "Title", {0, 0.86f}, {1, 0.98f});
     auto* titleText = heading->AddComponent<eng::UIText>("Leaderboards");
     titleText->fontSize = 110;
@@ -71,7 +72,7 @@ GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
     titleText->minFontSize = 50;
     titleText->color = kAccent;
     titleText->alignment = eng::TextAnchor::MiddleCenter;
-    eng::Node* table = Child(g, panel, "Table", {0.03f, 0.15f}, {0.97f, 0.85f});
+    eng::Node* table = Child(g, panel, "Table", {0.03f, 0.20f}, {0.97f, 0.85f});
     eng::Node* close = Button(g, panel, "Close", "Close", {0.5f, 0}, {420, 130}, {0, 95}, kInk, nullptr, 60);
     screen->SetActive(false);
 
@@ -135,7 +136,7 @@ void GamesServiceScreen::ShowLeaderboards(const std::vector<BoardStanding>& boar
         const std::string rank = b.rank > 0 ? eng::Str(b.rank, " of ", b.players) : "-";
         rows.push_back({b.displayName, best, rank, b.date.empty() ? "-" : b.date});
     }
-    Present("Leaderboards", std::move(rows), {0, 0.40f, 0.62f, 0.78f, 1});
+    Present("Leaderboards", std::move(rows), {0, 0.36f, 0.59f, 0.76f, 1});
 }
 
 void GamesServiceScreen::ShowAchievements(const std::vector<AchievementStanding>& achievements) {
