@@ -13,7 +13,6 @@
 #include "engine/services/MainThread.h"
 #include "engine/services/PushMessages.h"
 #include "engine/time/Time.h"
-#include "game/foundation/CustomStaticExtensions.h"
 #include "game/foundation/SingleInstance.h"
 #include "game/scenes/UIKit.h"
 #include "game/services/Banners.h"
@@ -46,6 +45,15 @@ eng::UIText* Cell(eng::SceneGraph& g, eng::Node* row, const std::string& text, f
     t->color = color;
     t->alignment = alignment;
     return t;
+}
+
+// A board's whole milliseconds as the menu shows times, mm:ss:hh, counted in
+// integers so no hundredth is lost on the way through a float.
+std::string BoardTime(int64_t millis) {
+    const bool negative = millis < 0;
+    const uint64_t ms = negative ? 0 - static_cast<uint64_t>(millis) : static_cast<uint64_t>(millis);
+    return eng::Str(negative ? "-" : "", eng::PadInt(static_cast<int64_t>(ms / 60000), 2), ":",
+                    eng::PadInt(static_cast<int64_t>(ms / 1000 % 60), 2), ":", eng::PadInt(static_cast<int64_t>(ms % 1000 / 10), 2));
 }
 
 }  // namespace
@@ -130,9 +138,7 @@ void GamesServiceScreen::Update() {
 void GamesServiceScreen::ShowLeaderboards(const std::vector<BoardStanding>& boards) {
     std::vector<std::vector<std::string>> rows{{"Board", "Best", "Rank", "Date"}};
     for (const BoardStanding& b : boards) {
-        // Scores are whole milliseconds of time survived.
-        const std::string best =
-            b.best ? CustomStaticExtensions::FormatTimeFull(static_cast<float>(*b.best) / 1000.0f) : "-";
+        const std::string best = b.best ? BoardTime(*b.best) : "-";
         const std::string rank = b.rank > 0 ? eng::Str(b.rank, " of ", b.players) : "-";
         rows.push_back({b.displayName, best, rank, b.date.empty() ? "-" : b.date});
     }
