@@ -185,7 +185,7 @@ TEST_F(LocalGames, DatesAreUtcCalendarDays) {
     const Case cases[] = {{0, "1970-01-01"}, {951782400, "2000-02-29"}, {-1, "1969-12-31"},
                           {kChristmas2026 + 86399, "2026-12-25"}};
     for (const Case& c : cases) {
-        LocalGamesService g(As(std::string("P") + std::to_string(c.seconds), c.seconds));
+        LocalGamesService g(As(eng::Str("P", c.seconds), c.seconds));
         ASSERT_TRUE(SignIn(g));
         ASSERT_TRUE(Report(g, 1, "b.easy"));
         EXPECT_EQ(g.Boards()[1].date, c.date) << c.seconds;
