@@ -1,6 +1,8 @@
 #include "engine/services/FolderPushMessages.h"
 
 #include <algorithm>
+#include <cstring>
+#include <dirent.h>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -42,6 +44,24 @@ FolderPushMessages::FolderPushMessages(std::filesystem::path folder, double poll
     RaiseToken(NewToken());
 }
 
+FolderPushMessages::~FolderPushMessages() {
+    if (dir_) closedir(static_cast<DIR*>(dir_));
+}
+
+bool FolderPushMessages::MayHoldMessages() {
+    // The open folder is read again from its start: no allocation unless a
+    // message (or something named like one) is there.
+    if (!dir_) dir_ = opendir(folder_.c_str());
+    if (!dir_) return true;
+    DIR* d = static_cast<DIR*>(dir_);
+    rewinddir(d);
+    while (const dirent* e = readdir(d)) {
+        const size_t n = std::strlen(e->d_name);
+        if (n > 5 && std::strcmp(e->d_name + n - 5, ".json") == 0) return true;
+    }
+    return false;
+}
+
 std::filesystem::path FolderPushMessages::DefaultFolder() { return DataFolder::File("push-inbox"); }
 
 void FolderPushMessages::Poll(double realTime) {
@@ -52,6 +72,7 @@ void FolderPushMessages::Poll(double realTime) {
 }
 
 int FolderPushMessages::ReadInbox() {
+    if (!MayHoldMessages()) return 0;
     std::vector<std::filesystem::path> found;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))

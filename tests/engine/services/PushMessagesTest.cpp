@@ -8,6 +8,7 @@
 #include "engine/services/FolderPushMessages.h"
 #include "engine/services/MainThread.h"
 #include "engine/storage/Files.h"
+#include "tests/support/AllocCounter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -85,6 +86,16 @@ TEST_F(Inbox, TheTokenReachesEarlyAndLateSubscribersOnce) {
     EXPECT_EQ(tokens[0], tokens[1]);
     EXPECT_EQ(tokens[0].size(), 32u);
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the token is never stored";
+}
+
+TEST_F(Inbox, LookingAtAnEmptyInboxAllocatesNothing) {
+    FolderPushMessages push(folder, 0.0);
+    push.SubscribeMessageReceived([](PushMessages&, const MessageReceivedEvent&) {});
+    Drop("note.txt", "not a message");
+    push.Poll(0.0);  // warm-up
+    tw_test::AllocationScope scope;
+    for (int i = 1; i <= 100; ++i) push.Poll(i);
+    EXPECT_EQ(scope.Count(), 0u);
 }
 
 TEST_F(Inbox, EventsOfAServiceThatIsGoneAreDropped) {
