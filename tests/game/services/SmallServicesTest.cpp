@@ -10,6 +10,7 @@
 #include "game/services/ServicesConfig.h"
 #include "game/services/WebURL.h"
 #include "tests/game/services/ServicesFixture.h"
+#include "tests/support/AllocCounter.h"
 
 namespace tarrowin::servicestest {
 namespace {
@@ -79,6 +80,18 @@ TEST_F(SmallServices, PushHandlersLogTheSenderAndNeverTheTokensValue) {
         EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
         EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos) << "contents are not read out";
     }
+    eng::services::PushMessages::Install(nullptr);
+}
+
+TEST_F(SmallServices, TheServicesFrameAllocatesNothingOnceSignedIn) {
+    eng::services::FolderPushMessages push(dir.Path() / "inbox", 0.0);  // looks every frame
+    eng::services::PushMessages::Install(&push);
+    BuildServiceManagers(rt.Scene());
+    for (int i = 0; i < 10; ++i) rt.Tick(0.02f);
+    ASSERT_TRUE(games.IsAuthenticated());
+    tw_test::AllocationScope scope;
+    for (int i = 0; i < 100; ++i) rt.Tick(0.02f);
+    EXPECT_EQ(scope.Count(), 0u);
     eng::services::PushMessages::Install(nullptr);
 }
 
