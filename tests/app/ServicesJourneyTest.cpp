@@ -9,19 +9,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/HeadlessRun.h"
 #include "app/ServicesTool.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/loop/Runtime.h"
-#include "engine/render/Screen.h"
 #include "engine/services/LocalGamesService.h"
 #include "engine/services/MainThread.h"
 #include "engine/storage/DataFolder.h"
-#include "engine/storage/Files.h"
 #include "game/services/Leaderboards.h"
 #include "game/services/ServiceScreens.h"
 #include "game/services/ServicesConfig.h"
+#include "tests/app/JourneyLaunch.h"
 #include "tests/support/TempDir.h"
 
 namespace tarrowin::app {
@@ -29,39 +26,17 @@ namespace {
 
 struct ServicesJourney : ::testing::Test {
     tw_test::TempDir dir;
-    int launches = 0;
+    apptest::JourneyLaunch game{dir, 40};
     std::vector<std::vector<std::string>> screenRows;  // the leaderboard screen, as last shown
 
-    // One launch replaying `events`, then `framesAfter` frames; the state line.
     nlohmann::json Launch(const std::string& events, int framesAfter) {
-        const auto file = dir.Path() / ("journey" + std::to_string(++launches) + ".json");
-        EXPECT_TRUE(eng::files::WriteWholeFile(file, events));
-        Options o;
-        o.headless = true;
-        o.autopilot = true;
-        o.seed = 40 + uint64_t(launches);
-        o.frameDt = 1.0f / 15;
-        o.frames = framesAfter;
-        o.framesGiven = true;
-        o.reportJson = true;
-        o.inputFile = file.string();
-        eng::Random::Seed(*o.seed);
-        eng::DataFolder::Set(dir.Path() / "data");
-        std::ostringstream out, err;
-        const int rc = RunJourneyHeadless(o, out, err, [&](eng::Runtime&) {
+        return game.Run(events, framesAfter, [&](eng::Runtime&) {
             if (GamesServiceScreen* s = GamesServiceScreen::Instance.Get(); s && s->Shown()) screenRows = s->Rows();
         });
-        eng::DataFolder::Set({});
-        eng::Screen::SetSize({1080, 1920});
-        EXPECT_EQ(rc, 0) << err.str();
-        std::string last, line;
-        for (std::istringstream lines(out.str()); std::getline(lines, line);) last = line;
-        return nlohmann::json::parse(last, nullptr, false);
     }
     nlohmann::json Boards() {
         std::ostringstream out, err;
-        EXPECT_EQ(RunServicesTool("boards", {"--json", "--data-dir", (dir.Path() / "data").string()}, out, err), 0)
-            << err.str();
+        EXPECT_EQ(RunServicesTool("boards", {"--json", "--data-dir", game.DataDir().string()}, out, err), 0) << err.str();
         return nlohmann::json::parse(out.str())["boards"];
     }
 };
@@ -93,7 +68,7 @@ TEST_F(ServicesJourney, RunsReachTheirBoardsTheScreenShowsThemRankedAndARestartK
     ASSERT_GT(dash, 0);
     // A rival profile on the same machine beats the local player on Impossible.
     {
-        eng::DataFolder::Set(dir.Path() / "data");
+        eng::DataFolder::Set(game.DataDir());
         eng::services::LocalGamesService::Settings s;
         s.player = "Rival";
         s.boards = ServicesConfig::Get().Boards();
