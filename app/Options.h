@@ -27,6 +27,7 @@ struct Options {
     bool profile = false;     // print frame-time statistics at exit
     std::string player = "Local Player";  // the local games-service profile that signs in
     bool signInFails = false;             // the local games service refuses every sign-in
+    bool shadePerPixel = false;  // the reference shading, for measuring
     std::string inputFile;    // a scripted journey to replay; empty: none
 };
 
