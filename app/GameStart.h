@@ -1,7 +1,14 @@
 #pragma once
 // What every way of running the game starts with: the player's stored
-// preferences opened in the data folder, and the scenes registered with the
-// one the command line asks for loaded.
+// preferences opened in the data folder, the platform services installed,
+// and the scenes registered with the one the command line asks for loaded.
+#include <memory>
+#include <string>
+
+#include "engine/services/FolderPushMessages.h"
+#include "engine/services/HouseAdvertising.h"
+#include "engine/services/Links.h"
+#include "engine/services/LocalGamesService.h"
 #include "engine/storage/KeyValueStore.h"
 
 namespace eng {
@@ -24,9 +31,34 @@ private:
     eng::KeyValueStore* previous_;
 };
 
+// The services that work on this machine with no network, installed while
+// it lives: the local games service (boards in the data folder), the house
+// banner, pushed messages read from the data folder, and `links` (null: links
+// are only logged, for runs without a desktop).
+class PlatformServices {
+public:
+    struct Settings {
+        std::string player = "Local Player";
+        bool signInFails = false;
+        std::unique_ptr<eng::services::Links> links;
+    };
+    explicit PlatformServices(Settings settings);
+    ~PlatformServices();
+    PlatformServices(const PlatformServices&) = delete;
+    PlatformServices& operator=(const PlatformServices&) = delete;
+    eng::services::LocalGamesService& Games() { return games_; }
+
+private:
+    eng::services::LocalGamesService games_;
+    eng::services::HouseAdvertising ads_;
+    eng::services::FolderPushMessages push_;
+    std::unique_ptr<eng::services::Links> links_;
+};
+
 // Registers every scene and loads build index `level` (a level number from
 // the command line), or the menu for 0, -1 or a level this build lacks
-// (with an error line). Returns the build index loaded.
+// (with an error line), and the services' managers that live for the whole
+// launch. Returns the build index loaded.
 int StartScenes(eng::SceneGraph& scenes, int level);
 
 }  // namespace tarrowin::app

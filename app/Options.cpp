@@ -45,6 +45,13 @@ bool EndsWithPng(const std::string& path) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".png";
 }
+// A label of a local profile: it is written into the boards file and shown.
+bool IsProfileName(const std::string& name) {
+    if (name.empty() || name.size() > 32) return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return true;
+}
 }  // namespace
 
 std::string HelpText() {
@@ -76,6 +83,8 @@ std::string HelpText() {
            "  --state-hash        with --report json: each run's state fingerprints, one per 600 ticks\n"
            "  --input FILE        replay a JSON list of timed events (actions, keys, pointer, select);\n"
            "                      the run ends at the last event plus --frames frames\n"
+           "  --player NAME       local games-service profile that signs in (default \"Local Player\")\n"
+           "  --sign-in-fails     the local games service refuses every sign-in\n"
            "  --quiet             log warnings and errors only\n"
            "  --help              show this help\n";
 }
@@ -107,6 +116,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.profile = true;
         } else if (a == "--state-hash") {
             o.stateHash = true;
+        } else if (a == "--sign-in-fails") {
+            o.signInFails = true;
+        } else if (a == "--player") {
+            if (!value(v)) break;
+            if (!IsProfileName(v)) {
+                r.error = "--player takes a name of 1 to 32 printable characters (got '" + v + "')";
+                break;
+            }
+            o.player = v;
         } else if (a == "--shade-per-pixel") {
             o.shadePerPixel = true;
         } else if (a == "--windowed") {

@@ -27,6 +27,8 @@ struct Options {
     float screenshotAt = 8;   // seconds of game time after the start when the picture is taken
     bool profile = false;     // print frame-time statistics at exit
     bool stateHash = false;   // with --report json: the state fingerprints of each run
+    std::string player = "Local Player";  // the local games-service profile that signs in
+    bool signInFails = false;             // the local games service refuses every sign-in
     bool shadePerPixel = false;  // the reference shading, for measuring
     std::string inputFile;    // a scripted journey to replay; empty: none
 };

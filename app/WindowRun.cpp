@@ -22,6 +22,8 @@
 #include "engine/render/CaptureRequest.h"
 #include "engine/render/UIEvents.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/services/desktop/DesktopShareSheet.h"
+#include "engine/services/desktop/XdgOpenLinks.h"
 #include "engine/time/Time.h"
 #include "app/Journey.h"
 #include "game/frontend/MenuController.h"
@@ -82,6 +84,18 @@ int RunWindowed(const Options& o, Clock::time_point started) {
 
     eng::Runtime rt({}, capturing ? nullptr : eng::MakeOpenALBackend());
     StoredPreferences preferences;
+    // A picture run opens nothing on the desktop.
+    PlatformServices services({o.player, o.signInFails,
+                               capturing ? nullptr : std::make_unique<eng::services::XdgOpenLinks>()});
+    // Shared pictures open in the desktop's viewer and their message goes to
+    // the clipboard; a picture run keeps to the data folder.
+    eng::services::DesktopShareSheet share(
+        [&window](const std::string& text) { glfwSetClipboardString(window->Handle(), text.c_str()); },
+        capturing ? "" : "xdg-open");
+    eng::ShareSheet::SetCurrent(&share);
+    struct ShareSheetInUse {
+        ~ShareSheetInUse() { eng::ShareSheet::SetCurrent(nullptr); }
+    } shareInUse;
     StartScenes(rt.Scene(), o.level);
 
     eng::platform::DeviceInput devices(rt.Input());

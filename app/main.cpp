@@ -10,6 +10,7 @@
 #include "app/GameStart.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/ServicesTool.h"
 #include "app/SoundTool.h"
 #include "app/WindowRun.h"
 #include "app/WorldTool.h"
@@ -24,6 +25,7 @@ namespace {
 int RunHeadless(const tarrowin::app::Options& o) {
     eng::Runtime rt;
     tarrowin::app::StoredPreferences preferences;
+    tarrowin::app::PlatformServices services({o.player, o.signInFails, nullptr});
     tarrowin::app::StartScenes(rt.Scene(), o.level);
 
     auto t0 = std::chrono::steady_clock::now();
@@ -64,6 +66,11 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "sounds") {
         args.erase(args.begin());
         return tarrowin::app::RunSoundTool(args, std::cout, std::cerr);
+    }
+    if (!args.empty() && (args[0] == "boards" || args[0] == "achievements")) {
+        const std::string command = args[0];
+        args.erase(args.begin());
+        return tarrowin::app::RunServicesTool(command, args, std::cout, std::cerr);
     }
     tarrowin::app::ParseResult parsed = tarrowin::app::ParseOptions(args);
     if (!parsed.error.empty()) {

@@ -10,6 +10,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
+#include "game/services/Leaderboards.h"
 #include "engine/tween/Tween.h"
 #include "game/foundation/AudioController.h"
 #include "game/foundation/CustomStaticExtensions.h"
@@ -150,6 +151,7 @@ int LevelSelector::UpdateTotalLevel() {
     }
     const int scoreMillis = static_cast<int>(sum * 1000.0f);
     eng::Log::Info("Total score: ", scoreMillis);
+    if (Leaderboards* boards = Leaderboards::Instance.Get()) boards->OnAddScoreToLeaderboard(scoreMillis, -1);
     if (OnPostTotal) OnPostTotal(scoreMillis);
     return scoreMillis;
 }

@@ -7,7 +7,8 @@
 // horizontal swipe into a change of level.
 //
 // Does not own the menu actions (MenuController) nor the balance (the look
-// collection); the total goes to whoever listens on OnPostTotal.
+// collection); the total goes to the total leaderboard, and to whoever
+// listens on OnPostTotal.
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     static inline const std::string kNoBestTime = "000000";
 
     static eng::Ref<LevelSelector> Instance;
-    // The total board's way in, with whole milliseconds; empty: not posted.
+    // Told the total in whole milliseconds, after the leaderboard is.
     static inline std::function<void(int milliseconds)> OnPostTotal;
 
     int selectedId = 0;

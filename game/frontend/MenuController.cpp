@@ -18,6 +18,7 @@
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/frontend/StoreItemController.h"
+#include "game/services/Leaderboards.h"
 #include "game/snake/FadeOut.h"
 #include "game/world/SessionManager.h"
 
@@ -148,6 +149,7 @@ void MenuController::RunAction(std::string_view action) {
         if (selector) selector->ChangeSelection(1);
     } else if (action == "Leaderboards") {
         if (selector) selector->UpdateTotalLevel();
+        if (Leaderboards* boards = Leaderboards::Instance.Get()) boards->OnShowLeaderBoard();
     } else if (action == "ToggleControls") {
         controls = !controls;
         StoredRecords::SetControls(controls ? StoredRecords::CONTROLS_JOYSTICK : StoredRecords::CONTROLS_TOUCH);

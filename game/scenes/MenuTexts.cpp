@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/Json.h"
+#include "game/services/ServicesConfig.h"
 
 namespace tarrowin::MenuTexts {
 namespace {
@@ -11,7 +12,6 @@ namespace {
 constexpr const char* kResource = "texts/menu";
 
 struct Texts {
-    std::string storeLink = "https://tarrowin.game/play";
     std::string credits =
         "Tarrowin\nEvery model, picture, sound and tune in the game is made by its own code.\n\n"
         "Font: DejaVu Sans Bold. Copyright (c) 2003 by Bitstream, Inc. DejaVu changes are in the public domain.";
@@ -24,10 +24,6 @@ const Texts& Get() {
         if (!json || !json->is_object()) {
             eng::Log::Error("The menu texts '", kResource, "' could not be read; the built-in texts are shown.");
             return t;
-        }
-        if (auto it = json->find("storeLink"); it != json->end()) {
-            if (it->is_string()) t.storeLink = it->get<std::string>();
-            else eng::Log::Error("The menu texts '", kResource, "' have a storeLink that is not a text; it is left out.");
         }
         if (auto it = json->find("credits"); it != json->end()) {
             if (!it->is_array()) {
@@ -49,7 +45,8 @@ const Texts& Get() {
 
 }  // namespace
 
-std::string StoreLink() { return Get().storeLink; }
+// The share message's link is one of the game's configured links.
+std::string StoreLink() { return ServicesConfig::Get().shareLink; }
 std::string Credits() { return Get().credits; }
 
 }  // namespace tarrowin::MenuTexts

@@ -1,7 +1,8 @@
 #pragma once
-// The menu's designer texts from data/texts/menu.json: the store link the
-// share message ends with and the credits. A missing or broken file logs an
-// error naming it and gives the built-in texts.
+// The menu's designer texts from data/texts/menu.json (the credits; a
+// missing or broken file logs an error naming it and gives the built-in
+// texts), and the link the share message ends with, from the services
+// configuration.
 #include <string>
 
 namespace tarrowin::MenuTexts {

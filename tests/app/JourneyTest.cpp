@@ -17,6 +17,7 @@
 #include "engine/storage/Files.h"
 #include "game/foundation/CustomStaticExtensions.h"
 #include "game/frontend/LevelSelector.h"
+#include "tests/app/JourneyLaunch.h"
 #include "tests/support/TempDir.h"
 
 using namespace tarrowin;
@@ -57,42 +58,9 @@ TEST(Journey, BadFilesNameTheFileAndTheEvent) {
     EXPECT_FALSE(ok->Events()[2].down);
 }
 
-// One launch of the game replaying `events`; the state line it ends with.
-struct Launch {
-    tw_test::TempDir& dir;
-    int launches = 0;
-    nlohmann::json Run(const std::string& events, int framesAfter, std::string* carousel = nullptr) {
-        const auto file = dir.Path() / ("journey" + std::to_string(++launches) + ".json");
-        EXPECT_TRUE(eng::files::WriteWholeFile(file, events));
-        app::Options o;
-        o.headless = true;
-        o.autopilot = true;
-        o.seed = 11 + uint64_t(launches);
-        o.frameDt = 1.0f / 15;
-        o.frames = framesAfter;
-        o.framesGiven = true;
-        o.reportJson = true;
-        o.inputFile = file.string();
-        o.dataDir = (dir.Path() / "data").string();
-        eng::Random::Seed(*o.seed);
-        eng::DataFolder::Set(o.dataDir);
-        std::ostringstream out, err;
-        const int rc = app::RunJourneyHeadless(o, out, err, [&](eng::Runtime& rt) {
-            LevelSelector* sel = LevelSelector::Instance.Get();
-            if (carousel && rt.Scene().ActiveSceneIndex() == 0 && sel && sel->displayScore) *carousel = sel->displayScore->text;
-        });
-        eng::DataFolder::Set({});
-        eng::Screen::SetSize({1080, 1920});
-        EXPECT_EQ(rc, 0) << err.str();
-        std::string last, line;
-        for (std::istringstream lines(out.str()); std::getline(lines, line);) last = line;
-        return nlohmann::json::parse(last, nullptr, false);
-    }
-};
-
 TEST(Journey, FromAFirstLaunchABestTimeAndTheLookItsBlocksBuy) {
     tw_test::TempDir dir;
-    Launch game{dir};
+    apptest::JourneyLaunch game{dir};
     // Easy, played by the autopilot to game over, then back to the menu once
     // the game-over screen is there.
     const std::string run = R"([
@@ -101,7 +69,10 @@ TEST(Journey, FromAFirstLaunchABestTimeAndTheLookItsBlocksBuy) {
         {"at": 20.0, "action": "Menu", "within": 3600}
     ])";
     std::string carousel;
-    nlohmann::json state = game.Run(run, 30, &carousel);
+    nlohmann::json state = game.Run(run, 30, [&](eng::Runtime& rt) {
+        LevelSelector* sel = LevelSelector::Instance.Get();
+        if (rt.Scene().ActiveSceneIndex() == 0 && sel && sel->displayScore) carousel = sel->displayScore->text;
+    });
     ASSERT_TRUE(state.is_object());
     EXPECT_EQ(state["scene"], "menu");
     EXPECT_EQ(state["newHighscores"], 1) << "a first run's game over says NEW HIGHSCORE";

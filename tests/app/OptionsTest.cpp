@@ -73,6 +73,16 @@ TEST(Options, DefaultsAndHelp) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
+TEST(Options, TheLocalGamesServiceProfileAndItsFailingSignIn) {
+    auto r = ParseOptions({"--player", "Rival 2", "--sign-in-fails"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.player, "Rival 2");
+    EXPECT_TRUE(r.options.signInFails);
+    r = ParseOptions({});
+    EXPECT_EQ(r.options.player, "Local Player");
+    EXPECT_FALSE(r.options.signInFails);
+}
+
 TEST(Options, BadInputIsRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "10x"}, {"--frame-dt", "0"}, {"--frame-dt", "nan"},
@@ -88,6 +98,7 @@ TEST(Options, BadInputIsRefusedWithAReason) {
         {"--at", "3"},
         {"--windowed", "800x600", "--fullscreen"},
         {"--headless", "--screenshot", "a.png"},
+        {"--player"}, {"--player", ""}, {"--player", "a\nb"}, {"--player", std::string(33, 'p')},
     };
     for (const auto& args : bad) {
         auto r = ParseOptions(args);

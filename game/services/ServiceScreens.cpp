@@ -1,0 +1,242 @@
+#include "game/services/ServiceScreens.h"
+
+#include <algorithm>
+
+#include "engine/core/Text.h"
+#include "engine/input/Input.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/UIButton.h"
+#include "engine/render/UIImage.h"
+#include "engine/render/UIRect.h"
+#include "engine/render/UIText.h"
+#include "engine/scene/SceneGraph.h"
+#include "engine/services/MainThread.h"
+#include "engine/services/PushMessages.h"
+#include "engine/time/Time.h"
+#include "game/foundation/SingleInstance.h"
+#include "game/scenes/UIKit.h"
+#include "game/services/Banners.h"
+#include "game/services/Leaderboards.h"
+#include "game/services/PushMessageListener.h"
+#include "game/services/WebURL.h"
+
+namespace tarrowin {
+
+using namespace uikit;
+using eng::services::AchievementStanding;
+using eng::services::BoardStanding;
+
+eng::Ref<GamesServiceScreen> GamesServiceScreen::Instance;
+eng::Ref<ServicesPump> ServicesPump::Instance;
+
+namespace {
+
+const eng::Color kRowInk{0.85f, 0.89f, 0.95f, 1};
+
+eng::UIText* Cell(eng::SceneGraph& g, eng::Node* row, const std::string& text, float x0, float x1, eng::Color color,
+                  eng::TextAnchor alignment) {
+    // One line high, so a narrow cell shrinks its text instead of wrapping it.
+    eng::Node* n = Child(g, row, "Cell", {x0, 0.5f}, {x1, 0.5f}, {-16, 64});
+    auto* t = n->AddComponent<eng::UIText>(text);
+    t->fontSize = 50;
+    t->bestFit = true;
+    t->maxFontSize = 50;
+    t->minFontSize = 16;  // narrow phones shrink a cell rather than break its words
+    t->color = color;
+    t->alignment = alignment;
+    return t;
+}
+
+// A board's whole milliseconds as the menu shows times, mm:ss:hh, counted in
+// integers so no hundredth is lost on the way through a float.
+std::string BoardTime(int64_t millis) {
+    const bool negative = millis < 0;
+    const uint64_t ms = negative ? 0 - static_cast<uint64_t>(millis) : static_cast<uint64_t>(millis);
+    return eng::Str(negative ? "-" : "", eng::PadInt(static_cast<int64_t>(ms / 60000), 2), ":",
+                    eng::PadInt(static_cast<int64_t>(ms / 1000 % 60), 2), ":", eng::PadInt(static_cast<int64_t>(ms % 1000 / 10), 2));
+}
+
+}  // namespace
+
+GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
+    if (GamesServiceScreen* s = Instance.Get()) return s;
+    eng::Node* root = g.CreateNode("Games Service Screens");
+    g.MarkPersistent(root);
+    root->AddComponentWith<eng::Canvas>([](eng::Canvas& c) {
+        c.sortOrder = 900;  // over the scenes' screens, under the pause overlay
+        c.matchWidthOrHeight = 0.5f;
+    });
+    root->AddComponent<eng::UIRect>();
+
+    eng::Node* screen = Child(g, root, "Screen", {0, 0}, {1, 1});
+    screen->AddComponent<eng::UIImage>()->color = {0.03f, 0.05f, 0.09f, 0.90f};
+    eng::Node* panel = Child(g, screen, "Panel", {0.04f, 0.05f}, {0.96f, 0.95f});
+    panel->AddComponent<eng::UIImage>()->color = {kPanel.x, kPanel.y, kPanel.z, 0.97f};
+    eng::Node* heading = Child(g, panel, "Title", {0, 0.86f}, {1, 0.98f});
+    auto* titleText = heading->AddComponent<eng::UIText>("Leaderboards");
+    titleText->fontSize = 110;
+    titleText->bestFit = true;
+    titleText->maxFontSize = 110;
+    titleText->minFontSize = 50;
+    titleText->color = kAccent;
+    titleText->alignment = eng::TextAnchor::MiddleCenter;
+    eng::Node* table = Child(g, panel, "Table", {0.03f, 0.20f}, {0.97f, 0.85f});
+    eng::Node* close = Button(g, panel, "Close", "Close", {0.5f, 0}, {420, 130}, {0, 95}, kInk, nullptr, 60);
+    screen->SetActive(false);
+
+    auto* s = root->AddComponentWith<GamesServiceScreen>([&](GamesServiceScreen& c) {
+        c.screen = screen;
+        c.title = titleText;
+        c.table = table;
+    });
+    eng::Ref<GamesServiceScreen> self = s;
+    if (auto* b = close->GetComponent<eng::UIButton>()) {
+        b->AddListener([self] {
+            if (GamesServiceScreen* c = self.Get()) c->Close();
+        });
+    }
+    return s;
+}
+
+void GamesServiceScreen::Awake() {
+    if (!ClaimInstance(Instance, this, false)) return;
+    isInstance_ = true;
+    eng::services::GamesService::SetPresenter(this);
+}
+
+void GamesServiceScreen::OnDestroy() {
+    if (!isInstance_) return;
+    if (eng::services::GamesService::Presenter() == this) eng::services::GamesService::SetPresenter(nullptr);
+    Instance = nullptr;
+}
+
+void GamesServiceScreen::RemapReferences(const eng::CloneMap& map) {
+    screen = map.Map(screen);
+    title = map.Map(title);
+    table = map.Map(table);
+}
+
+bool GamesServiceScreen::Shown() const {
+    const eng::Node* s = screen.Get();
+    return s && s->ActiveSelf();
+}
+
+void GamesServiceScreen::Close() {
+    if (eng::Node* s = screen.Get()) s->SetActive(false);
+    rows_.clear();
+}
+
+void GamesServiceScreen::Update() {
+    if (!Shown()) return;
+    for (eng::Key k : {eng::Key::Escape, eng::Key::Enter, eng::Key::Space, eng::Key::Backspace})
+        if (eng::Input::GetKeyDown(k)) {
+            Close();
+            return;
+        }
+}
+
+void GamesServiceScreen::ShowLeaderboards(const std::vector<BoardStanding>& boards) {
+    std::vector<std::vector<std::string>> rows{{"Board", "Best", "Rank", "Date"}};
+    for (const BoardStanding& b : boards) {
+        const std::string best = b.best ? BoardTime(*b.best) : "-";
+        const std::string rank = b.rank > 0 ? eng::Str(b.rank, " of ", b.players) : "-";
+        rows.push_back({b.displayName, best, rank, b.date.empty() ? "-" : b.date});
+    }
+    Present("Leaderboards", std::move(rows), {0, 0.36f, 0.59f, 0.76f, 1});
+}
+
+void GamesServiceScreen::ShowAchievements(const std::vector<AchievementStanding>& achievements) {
+    std::vector<std::vector<std::string>> rows{{"Achievement", "Progress", "Steps"}};
+    for (const AchievementStanding& a : achievements)
+        rows.push_back({a.id, a.unlocked ? "Unlocked" : eng::Str(static_cast<int>(a.percent), "%"),
+                        eng::ToText(a.steps)});
+    if (achievements.empty()) rows.push_back({"None yet", "", ""});
+    Present("Achievements", std::move(rows), {0, 0.55f, 0.80f, 1});
+}
+
+void GamesServiceScreen::Present(const std::string& heading, std::vector<std::vector<std::string>> rows,
+                                 const std::vector<float>& edges) {
+    eng::SceneGraph* g = eng::SceneGraph::Current();
+    eng::Node* parent = table.Get();
+    if (!g || !parent) return;
+    if (eng::UIText* t = title.Get()) t->text = heading;
+    for (eng::Node* child : parent->Children()) g->Remove(child);
+    const float rowHeight = 1.0f / static_cast<float>(std::max<size_t>(rows.size(), 10));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const float top = 1.0f - rowHeight * static_cast<float>(r);
+        eng::Node* row = Child(*g, parent, "Row", {0, top - rowHeight}, {1, top});
+        if (r % 2 == 1) row->AddComponent<eng::UIImage>()->color = {1, 1, 1, 0.05f};
+        for (size_t c = 0; c < rows[r].size() && c + 1 < edges.size(); ++c)
+            Cell(*g, row, rows[r][c], edges[c], edges[c + 1], r == 0 ? kAccent : kRowInk,
+                 c == 0 ? eng::TextAnchor::MiddleLeft : eng::TextAnchor::MiddleCenter);
+    }
+    rows_ = std::move(rows);
+    if (eng::Node* s = screen.Get()) s->SetActive(true);
+}
+
+void BannerStrip::Awake() { eng::services::Advertising::SetPresenter(this); }
+
+void BannerStrip::OnDestroy() {
+    if (eng::services::Advertising::Presenter() == this) eng::services::Advertising::SetPresenter(nullptr);
+}
+
+void BannerStrip::BannerChanged(const eng::services::BannerState& banner) {
+    eng::SceneGraph* g = eng::SceneGraph::Current();
+    if (!g) return;
+    Card* card = nullptr;
+    for (Card& c : cards_)
+        if (c.id == banner.id) card = &c;
+    if (!card) {
+        // One point of the banner is three canvas units (a 360-point-wide
+        // phone is 1080 units across).
+        const eng::Vec2 size(static_cast<float>(banner.size.width) * 3, static_cast<float>(banner.size.height) * 3);
+        const bool top = banner.position == eng::services::AdPosition::Top;
+        const std::string link = banner.content.link;
+        eng::Node* n = Button(*g, GetNode(), "Banner", "", {0.5f, top ? 1.0f : 0.0f}, size,
+                              {0, top ? -size.y / 2 : size.y / 2}, {0.99f, 0.93f, 0.78f, 0.96f},
+                              [link] { OpenConfiguredLink(link); });
+        Label(*g, n, "Headline", banner.content.headline, 64, {0.5f, 0.5f}, {size.x - 40, size.y * 0.5f},
+              {0, size.y * 0.2f}, {0.10f, 0.12f, 0.18f, 1});
+        eng::UIText* line = Label(*g, n, "Line", banner.content.line, 38, {0.5f, 0.5f}, {size.x - 40, size.y * 0.4f},
+                                  {0, -size.y * 0.25f}, {0.20f, 0.24f, 0.32f, 1});
+        line->bestFit = true;
+        line->maxFontSize = 38;
+        line->minFontSize = 20;
+        cards_.push_back({banner.id, n});
+        card = &cards_.back();
+    }
+    if (eng::Node* n = card->node.Get()) n->SetActive(banner.loaded && banner.visible);
+}
+
+void BuildHouseBanner(eng::SceneGraph& g) {
+    eng::Node* root = g.CreateNode("House Banner");
+    root->AddComponentWith<eng::Canvas>([](eng::Canvas& c) {
+        c.sortOrder = 800;
+        c.matchWidthOrHeight = 0.5f;
+    });
+    root->AddComponent<eng::UIRect>();
+    root->AddComponent<BannerStrip>();
+    root->AddComponent<TestBanner>();
+}
+
+void ServicesPump::Awake() { ClaimInstance(Instance, this, true); }
+
+void ServicesPump::Update() {
+    if (Instance.Get() != this) return;
+    eng::services::MainThread::DeliverPending();
+    if (eng::services::PushMessages* push = eng::services::PushMessages::Installed())
+        push->Poll(eng::Time::RealtimeSinceStartup());
+}
+
+void BuildServiceManagers(eng::SceneGraph& g) {
+    if (!ServicesPump::Instance) {
+        eng::Node* n = g.CreateNode("Platform Services");
+        n->AddComponent<ServicesPump>();
+        // The listener subscribes once a launch: its subscriptions are never removed.
+        n->AddComponent<PushMessageListener>();
+    }
+    if (!Leaderboards::Instance) g.CreateNode("Leaderboards")->AddComponent<Leaderboards>();
+    GamesServiceScreen::Ensure(g);
+}
+
+}  // namespace tarrowin

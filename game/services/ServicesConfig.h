@@ -1,0 +1,70 @@
+#pragma once
+// The game's accounts with outside services, read from data/services.json:
+//
+//   {"leaderboards": {"total": {"id", "name"},
+//                     "levels": [{"constant", "id", "name"}, ...eight, in level order]},
+//    "advertising": {"sample": {"applicationId", "bannerUnitId"},
+//                    "own": {"applicationId", "bannerUnitId"}},
+//    "storeLinks": {"own", "other"},
+//    "shareLink": text}
+//
+// and the house banner card, data/house-banner.json:
+//   {"headline", "line", "link": "own" | "other" (a store link) }
+//
+// No identifier or link is built into the game. A missing or broken file, or
+// an entry of the wrong kind, is a line naming the file and the entry; what
+// it left out stays empty (an empty board is refused by the service, an
+// empty link is not opened).
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/services/Advertising.h"
+#include "engine/services/GamesService.h"
+
+namespace tarrowin {
+
+// The eight level boards by the names the game gives them, in level order.
+inline constexpr std::array<std::string_view, 8> kLevelBoardConstants = {
+    "leaderboard_easy", "leaderboard_normal", "leaderboard_expert", "leaderboard_marathon", "leaderboard_zoom", "leaderboard_birds_eye",
+    "leaderboard_impossible", "leaderboard_dash"};
+
+// The level boards' identifiers under their constants' names.
+struct LeaderboardIds {
+    std::string leaderboard_easy, leaderboard_normal, leaderboard_expert, leaderboard_marathon, leaderboard_zoom,
+        leaderboard_birds_eye, leaderboard_impossible, leaderboard_dash;
+    std::array<std::string, 8> InLevelOrder() const {
+        return {leaderboard_easy, leaderboard_normal,    leaderboard_expert,     leaderboard_marathon,
+                leaderboard_zoom, leaderboard_birds_eye, leaderboard_impossible, leaderboard_dash};
+    }
+};
+
+struct AdAccount {
+    std::string applicationId;
+    std::string bannerUnitId;
+};
+
+struct ServicesConfig {
+    std::string totalBoardId;
+    std::string totalBoardName;
+    LeaderboardIds levelBoards;
+    std::array<std::string, 8> levelBoardNames;
+    AdAccount sampleAds;  // the advertising service's sample identifiers
+    AdAccount ownAds;     // the game's own account
+    std::string ownStoreLink;
+    std::string otherStoreLink;
+    std::string shareLink;
+    eng::services::BannerContent houseBanner;
+
+    // Every board the service shows: the total board, then the levels'.
+    std::vector<eng::services::BoardInfo> Boards() const;
+
+    // Read once, on first use.
+    static const ServicesConfig& Get();
+    // Reads the resources now (tests and tools).
+    static ServicesConfig Load(std::string_view servicesResource = "services",
+                               std::string_view bannerResource = "house-banner");
+};
+
+}  // namespace tarrowin

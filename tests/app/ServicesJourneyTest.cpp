@@ -1,0 +1,112 @@
+// The services as a player meets them, launch after launch, by scripted
+// journeys: the first launch signs the local player in, runs on two levels
+// post their times, the menu's Leaderboards control posts the total and
+// opens the leaderboard screen with both level boards and the total ranked
+// among the local profiles, and a restart keeps them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ServicesTool.h"
+#include "engine/core/Log.h"
+#include "engine/loop/Runtime.h"
+#include "engine/services/LocalGamesService.h"
+#include "engine/services/MainThread.h"
+#include "engine/storage/DataFolder.h"
+#include "game/services/Leaderboards.h"
+#include "game/services/ServiceScreens.h"
+#include "game/services/ServicesConfig.h"
+#include "tests/app/JourneyLaunch.h"
+#include "tests/support/TempDir.h"
+
+namespace tarrowin::app {
+namespace {
+
+struct ServicesJourney : ::testing::Test {
+    tw_test::TempDir dir;
+    apptest::JourneyLaunch game{dir, 40};
+    std::vector<std::vector<std::string>> screenRows;  // the leaderboard screen, as last shown
+
+    nlohmann::json Launch(const std::string& events, int framesAfter) {
+        return game.Run(events, framesAfter, [&](eng::Runtime&) {
+            if (GamesServiceScreen* s = GamesServiceScreen::Instance.Get(); s && s->Shown()) screenRows = s->Rows();
+        });
+    }
+    nlohmann::json Boards() {
+        std::ostringstream out, err;
+        EXPECT_EQ(RunServicesTool("boards", {"--json", "--data-dir", game.DataDir().string()}, out, err), 0) << err.str();
+        return nlohmann::json::parse(out.str())["boards"];
+    }
+};
+
+TEST_F(ServicesJourney, RunsReachTheirBoardsTheScreenShowsThemRankedAndARestartKeepsThem) {
+    {
+        eng::LogCapture log;
+        // Two runs of Impossible: played to game over, restarted, played again.
+        const nlohmann::json state = Launch(R"([
+            {"at": 1.0, "select": "Impossible"},
+            {"at": 1.5, "action": "Play"},
+            {"at": 12.0, "action": "Restart", "within": 3600},
+            {"at": 24.0, "action": "Menu", "within": 3600}
+        ])", 30);
+        ASSERT_EQ(state["scene"], "menu");
+        EXPECT_EQ(log.Count("Login Sucess"), 1) << "the first launch signs the local player in";
+        EXPECT_EQ(log.Count("Login failed"), 0);
+        EXPECT_GE(log.Count("Update Score Success"), 2) << "each run's time posted at its game over";
+    }
+    const nlohmann::json state = Launch(R"([
+        {"at": 1.0, "select": "Dash"},
+        {"at": 1.5, "action": "Play"},
+        {"at": 12.0, "action": "Menu", "within": 3600}
+    ])", 30);
+    ASSERT_EQ(state["scene"], "menu");
+    const int impossible = Leaderboards::SecondsToMillis(state["bestTimes"]["level7"].get<float>());
+    const int dash = Leaderboards::SecondsToMillis(state["bestTimes"]["level8"].get<float>());
+    ASSERT_GT(impossible, 0);
+    ASSERT_GT(dash, 0);
+    // A rival profile on the same machine beats the local player on Impossible.
+    {
+        eng::DataFolder::Set(game.DataDir());
+        eng::services::LocalGamesService::Settings s;
+        s.player = "Rival";
+        s.boards = ServicesConfig::Get().Boards();
+        eng::services::LocalGamesService rival(s);
+        rival.Authenticate([](bool) {});
+        rival.ReportScore(impossible + 1, ServicesConfig::Get().levelBoards.leaderboard_impossible, [](bool) {});
+        eng::services::MainThread::Discard();
+        eng::DataFolder::Set({});
+    }
+
+    // The menu's Leaderboards control: the total goes up, then the screen opens.
+    Launch(R"([{"at": 1.0, "action": "Leaderboards"}])", 10);
+    ASSERT_EQ(screenRows.size(), 10u) << "a header and nine boards";
+    EXPECT_EQ(screenRows[1][0], ServicesConfig::Get().totalBoardName);
+    EXPECT_NE(screenRows[1][1], "-") << "the total reached its board";
+    EXPECT_EQ(screenRows[1][2], "1 of 1");
+    EXPECT_EQ(screenRows[2][1], "-") << "no run on the first level";
+    EXPECT_EQ(screenRows[8][0], "Impossible");
+    EXPECT_EQ(screenRows[8][2], "2 of 2");
+    EXPECT_EQ(screenRows[9][0], "Dash");
+    EXPECT_EQ(screenRows[9][2], "1 of 1");
+
+    // What a restart reads back.
+    const nlohmann::json boards = Boards();
+    EXPECT_NEAR(boards[0]["best"].get<double>(), impossible + dash, 1) << "the total is the sum of the best times";
+    EXPECT_EQ(boards[7]["best"], impossible);
+    EXPECT_EQ(boards[7]["rank"], 2);
+    EXPECT_EQ(boards[8]["best"], dash);
+    EXPECT_EQ(boards[8]["rank"], 1);
+    EXPECT_TRUE(boards[1]["best"].is_null());
+}
+
+TEST(ServicesTool, ABadCommandLineIsRefusedWithTheUsage) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunServicesTool("boards", {"--data-dir"}, out, err), 2);
+    EXPECT_NE(err.str().find("Usage: tarrowin boards"), std::string::npos);
+    EXPECT_EQ(RunServicesTool("achievements", {"--jsn"}, out, err), 2);
+}
+
+}  // namespace
+}  // namespace tarrowin::app

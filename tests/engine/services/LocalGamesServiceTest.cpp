@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/services/LocalGamesService.h"
+#include "engine/services/MainThread.h"
+#include "engine/storage/Files.h"
+#include "tests/support/TempDir.h"
+
+using eng::services::BoardStanding;
+using eng::services::LocalGamesService;
+namespace MainThread = eng::services::MainThread;
+
+namespace {
+
+constexpr int64_t kChristmas2026 = 1798156800;  // 2026-12-25 00:00 UTC
+
+struct LocalGames : ::testing::Test {
+    tw_test::TempDir dir;
+    std::filesystem::path file = dir.Path() / "games" / "boards.json";
+
+    LocalGamesService::Settings As(const std::string& player, int64_t when = kChristmas2026) {
+        LocalGamesService::Settings s;
+        s.file = file;
+        s.player = player;
+        s.boards = {{"b.total", "Total"}, {"b.easy", "Easy"}, {"b.normal", "Normal"}};
+        s.clock = [when] { return when; };
+        return s;
+    }
+    // Signs in and runs the outcome, as the frame pump would.
+    static bool SignIn(LocalGamesService& g) {
+        bool ok = false;
+        g.Authenticate([&](bool success) { ok = success; });
+        MainThread::DeliverPending();
+        return ok;
+    }
+    static bool Report(LocalGamesService& g, int64_t score, const char* board) {
+        int answer = -1;
+        g.ReportScore(score, board, [&](bool success) { answer = success; });
+        MainThread::DeliverPending();
+        return answer == 1;
+    }
+    void TearDown() override { MainThread::Discard(); }
+};
+
+TEST_F(LocalGames, OutcomesArriveOnlyWhenTheMainThreadDeliversThem) {
+    LocalGamesService g(As("A"));
+    int calls = 0;
+    g.Authenticate([&](bool ok) { calls += ok ? 1 : 100; });
+    EXPECT_EQ(calls, 0) << "never inside the request";
+    EXPECT_EQ(MainThread::DeliverPending(), 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(MainThread::DeliverPending(), 0) << "once";
+    EXPECT_TRUE(g.IsAuthenticated());
+}
+
+TEST_F(LocalGames, KeepsEachProfilesBestAndRanksAmongTheLocalProfiles) {
+    {
+        LocalGamesService a(As("A", kChristmas2026 - 86400));
+        EXPECT_FALSE(Report(a, 9000, "b.easy")) << "signed out";
+        ASSERT_TRUE(SignIn(a));
+        EXPECT_TRUE(Report(a, 5000, "b.easy"));
+        EXPECT_TRUE(Report(a, 3000, "b.easy")) << "a lower score is accepted and changes nothing";
+        EXPECT_TRUE(Report(a, 61000, "b.total"));
+        EXPECT_FALSE(Report(a, 1, "b.nowhere"));
+    }
+    {
+        LocalGamesService b(As("B"));
+        ASSERT_TRUE(SignIn(b));
+        EXPECT_TRUE(Report(b, 7000, "b.easy"));
+        EXPECT_TRUE(Report(b, 2000, "b.total"));
+    }
+    // A restart reads both profiles back from the file.
+    LocalGamesService a(As("A"));
+    const std::vector<BoardStanding> boards = a.Boards();
+    ASSERT_EQ(boards.size(), 3u);
+    struct Expect { const char* id; std::optional<int64_t> best; int rank, players; const char* date; };
+    const Expect expected[] = {
+        {"b.total", 61000, 1, 2, "2026-12-24"},
+        {"b.easy", 5000, 2, 2, "2026-12-24"},
+        {"b.normal", std::nullopt, 0, 0, ""},
+    };
+    for (size_t i = 0; i < boards.size(); ++i) {
+        SCOPED_TRACE(expected[i].id);
+        EXPECT_EQ(boards[i].id, expected[i].id);
+        EXPECT_EQ(boards[i].best, expected[i].best);
+        EXPECT_EQ(boards[i].rank, expected[i].rank);
+        EXPECT_EQ(boards[i].players, expected[i].players);
+        EXPECT_EQ(boards[i].date, expected[i].date);
+    }
+    EXPECT_EQ(boards[1].displayName, "Easy");
+}
+
+TEST_F(LocalGames, TheFailingSignInSettingRefusesSignInAndEveryReport) {
+    auto s = As("A");
+    s.signInFails = true;
+    LocalGamesService g(s);
+    EXPECT_FALSE(SignIn(g));
+    EXPECT_FALSE(g.IsAuthenticated());
+    EXPECT_FALSE(Report(g, 5000, "b.easy"));
+    EXPECT_FALSE(eng::files::FileExists(file)) << "nothing written for a player who never signed in";
+}
+
+TEST_F(LocalGames, AchievementProgressNeverGoesBackAndStepsAddUp) {
+    LocalGamesService g(As("A"));
+    ASSERT_TRUE(SignIn(g));
+    int failures = 0;
+    auto count = [&](bool ok) { failures += ok ? 0 : 1; };
+    g.ReportProgress("a.first", 40, count);
+    g.ReportProgress("a.first", 20, count);
+    g.ReportProgress("a.done", 250, count);  // past complete is complete
+    g.IncrementAchievement("a.steps", 2, count);
+    g.IncrementAchievement("a.steps", 3, count);
+    g.IncrementAchievement("a.steps", 0, count);  // refused
+    MainThread::DeliverPending();
+    EXPECT_EQ(failures, 1);
+    LocalGamesService again(As("A"));
+    const auto list = again.Achievements();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].id, "a.done");
+    EXPECT_TRUE(list[0].unlocked);
+    EXPECT_DOUBLE_EQ(list[0].percent, 100);
+    EXPECT_DOUBLE_EQ(list[1].percent, 40);
+    EXPECT_FALSE(list[1].unlocked);
+    EXPECT_EQ(list[2].steps, 5);
+}
+
+TEST_F(LocalGames, ABrokenBoardsFileIsKeptAsideWithOneWarningAndTheBoardsStartEmpty) {
+    const char* cases[] = {
+        "{\"players\": {\"A\": {\"boards\": {\"b.easy\": {\"best\": 5",  // cut short
+        "[1, 2]",
+        "{\"players\": {\"A\": {\"boards\": {\"b.easy\": {\"best\": \"lots\", \"date\": \"x\"}}}}}",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+        eng::LogCapture log;
+        LocalGamesService g(As("A"));
+        ASSERT_EQ(log.CountLevel(eng::LogLevel::Warning), 1);
+        EXPECT_NE(log.Lines()[0].text.find(file.string()), std::string::npos) << log.Lines()[0].text;
+        EXPECT_FALSE(g.Boards()[1].best.has_value());
+        auto kept = file;
+        kept += ".corrupt-1";
+        ASSERT_TRUE(eng::files::FileExists(kept));
+        EXPECT_EQ(*eng::files::ReadWholeFile(kept), text) << "the bad file is kept as it was";
+        // The service goes on with a fresh file.
+        ASSERT_TRUE(SignIn(g));
+        EXPECT_TRUE(Report(g, 4000, "b.easy"));
+        EXPECT_EQ(LocalGamesService(As("A")).Boards()[1].best, 4000);
+    }
+}
+
+struct Screens : eng::services::ScreenPresenter {
+    int leaderboards = 0, achievements = 0;
+    std::vector<BoardStanding> last;
+    void ShowLeaderboards(const std::vector<BoardStanding>& boards) override {
+        ++leaderboards;
+        last = boards;
+    }
+    void ShowAchievements(const std::vector<eng::services::AchievementStanding>&) override { ++achievements; }
+};
+
+TEST_F(LocalGames, ScreensAreShownToASignedInPlayerOnly) {
+    Screens screens;
+    eng::services::GamesService::SetPresenter(&screens);
+    LocalGamesService g(As("A"));
+    g.ShowLeaderboardUI();
+    g.ShowAchievementsUI();
+    EXPECT_EQ(screens.leaderboards + screens.achievements, 0);
+    ASSERT_TRUE(SignIn(g));
+    g.ShowLeaderboardUI();
+    g.ShowAchievementsUI();
+    EXPECT_EQ(screens.leaderboards, 1);
+    EXPECT_EQ(screens.achievements, 1);
+    EXPECT_EQ(screens.last.size(), 3u) << "every board";
+    eng::services::GamesService::SetPresenter(nullptr);
+}
+
+TEST_F(LocalGames, DatesAreUtcCalendarDays) {
+    struct Case { int64_t seconds; const char* date; };
+    const Case cases[] = {{0, "1970-01-01"}, {951782400, "2000-02-29"}, {-1, "1969-12-31"},
+                          {kChristmas2026 + 86399, "2026-12-25"}};
+    for (const Case& c : cases) {
+        LocalGamesService g(As(eng::Str("P", c.seconds), c.seconds));
+        ASSERT_TRUE(SignIn(g));
+        ASSERT_TRUE(Report(g, 1, "b.easy"));
+        EXPECT_EQ(g.Boards()[1].date, c.date) << c.seconds;
+    }
+}
+
+TEST_F(LocalGames, InstallingAnotherServiceDeactivatesTheOldOne) {
+    LocalGamesService a(As("A")), b(As("B"));
+    eng::services::GamesService::Install(&a);
+    a.Activate();
+    EXPECT_EQ(eng::services::GamesService::Active(), &a);
+    eng::services::GamesService::Install(&b);
+    EXPECT_EQ(eng::services::GamesService::Active(), nullptr);
+    b.Activate();
+    eng::services::GamesService::Install(nullptr);
+    EXPECT_EQ(eng::services::GamesService::Active(), nullptr);
+}
+
+}  // namespace
