@@ -11,7 +11,6 @@ const char* kNames[kLevelCount] = {"Easy", "Normal", "Expert", "Marathon", "Zoom
 // value of the wrong kind is reported and the built-in one kept.
 bool Fits(const nlohmann::json& v, float*) { return v.is_number(); }
 bool Fits(const nlohmann::json& v, int*) { return v.is_number_integer(); }
-bool Fits(const nlohmann::json& v, bool*) { return v.is_boolean(); }
 bool Fits(const nlohmann::json& v, std::string*) { return v.is_string(); }
 bool Fits(const nlohmann::json& v, std::vector<std::string>*) {
     if (!v.is_array()) return false;
@@ -65,12 +64,26 @@ LevelData LoadLevelData(int levelIndex) {
         if (o.size() == 3) d.cameraOffset = {o[0], o[1], o[2]};
         else eng::Log::Warning(file, ": camera offset needs three numbers");
     }
-    Read(j, "clouds", d.clouds, file);
+    if (j.contains("clouds")) {
+        const nlohmann::json& c = j["clouds"];
+        if (c.is_object()) {
+            Read(c, "speed", d.clouds.speed, file);
+            std::vector<float> f;
+            Read(c, "frequency", f, file);
+            if (f.size() == 2 && f[0] > 0 && f[1] >= f[0]) d.clouds.frequency = {f[0], f[1]};
+            else if (c.contains("frequency")) eng::Log::Warning(file, ": cloud frequency needs two numbers, 0 < min <= max");
+            Read(c, "hiddenOneIn", d.clouds.hiddenOneIn, file);
+            if (d.clouds.hiddenOneIn < 2) d.clouds.hiddenOneIn = 2;  // 0 or 1 would hide them all
+            if (!(d.clouds.speed >= 0)) d.clouds.speed = 2;
+        } else {
+            eng::Log::Warning(file, ": 'clouds' is a set of tuning values; every level keeps its clouds");
+        }
+    }
     Read(j, "tutorial", d.tutorial, file);
     // Keep the numbers where the game still plays.
     if (!(d.timeLeft > 0)) d.timeLeft = 30;
-    if (!(d.speed > 0)) d.speed = 3;
-    if (!(d.rotationSpeed > 0)) d.rotationSpeed = 140;
+    if (!(d.speed > 0)) d.speed = LevelData{}.speed;
+    if (!(d.rotationSpeed > 0)) d.rotationSpeed = LevelData{}.rotationSpeed;
     if (d.startPieces < 0) d.startPieces = 0;
     if (!(d.timeAddScale > 0)) d.timeAddScale = 1;
     return d;

@@ -48,6 +48,8 @@ namespace tarrowin {
 namespace {
 
 const eng::Color kLevelSky{0.56f, 0.77f, 0.91f, 1};
+// How long a start without input is safe for: longer than anyone needs to react.
+constexpr float kClearRunUpSeconds = 3.0f;
 
 // Pickup bonuses are a level's choice: the shared pickup templates get the
 // level's share of their designed value each time a level is built.
@@ -197,7 +199,16 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     movement->_trailShifter = trail->AddComponent<TrailShifter>();
     snake->AddComponentWith<SnakeLook>([&](SnakeLook& l) { l._snakeMovement = movement; });
 
-    g.CreateNode("Map")->AddComponentWith<MapGenerator>([&](MapGenerator& m) { m._player = head; });
+    g.CreateNode("Map")->AddComponentWith<MapGenerator>([&](MapGenerator& m) {
+        m._player = head;
+        // With no input the snake runs straight on: keep enemies off the
+        // ground it covers in its first seconds (at its fastest, on ice),
+        // plus the reach of its probes.
+        const float reach = level.speed * kClearRunUpSeconds * 1.15f + 1.0f;
+        m.startPathFrom = {start.x, start.z};
+        m.startPathTo = eng::Vec2(start.x, start.z) + eng::Vec2(heading.x, heading.z) * reach;
+        m.startPathClearance = 2.0f;
+    });
     snake->SetActive(true);
 
     // The camera keeps its offset from the head.
@@ -218,8 +229,12 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     air.fogStart = air.fogEnd * 0.6f;
     cam->AddComponentWith<FollowObject>([&](FollowObject& f) { f.follow = head; });
 
-    if (level.clouds)
-        g.CreateNode("Clouds")->AddComponentWith<CloudManager>([&](CloudManager& c) { content.FillClouds(c); });
+    g.CreateNode("Clouds")->AddComponentWith<CloudManager>([&](CloudManager& c) {
+        content.FillClouds(c);
+        c.speed = level.clouds.speed;
+        c.frequency = level.clouds.frequency;
+        c.enableDisableRandom = level.clouds.hiddenOneIn;
+    });
 
     // Screens of a run.
     eng::Node* canvas = g.CreateNode("Canvas");
