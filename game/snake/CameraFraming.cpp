@@ -14,6 +14,7 @@ namespace {
 constexpr float kHeadRide = 0.45f;    // the head's height over the ground
 constexpr float kRaisedTop = 2.0f;    // raised ground's top over the ground
 constexpr int kRays = 24;             // per side of the screen, for the fog edge
+constexpr float kClearAroundHead = 3;  // the fog's thick begins at least this far past the head
 
 float TanHalf(float degrees) { return std::tan(degrees * 0.5f * eng::kDegToRad); }
 float FromTanHalf(float t) { return 2.0f * std::atan(t) * eng::kRadToDeg; }
@@ -51,20 +52,26 @@ Framing CameraFraming::Frame(eng::Vec3 levelOffset, float aspect) {
     if (!(aspect > 0)) aspect = 1;
     const float design = TanHalf(kDesignFieldOfView);
     // The shorter side keeps the design's field; the longer is held to kLongSideField of it.
-    float tv = aspect >= 1 ? std::min(design, design * kLongSideField / aspect) : design / aspect;
-    float back = 1;
+    const float wanted = aspect >= 1 ? std::min(design, design * kLongSideField / aspect) : design / aspect;
     const float widest = TanHalf(kMaxFieldOfView);
-    if (tv > widest) {
-        back = tv / widest;
-        tv = widest;
-    }
     Framing f;
-    f.fieldOfView = FromTanHalf(tv);
-    f.offset = TurnedOffset(levelOffset) * back;
-    // The head itself stays clear of the thick: only a camera backed far off
-    // (Bird's Eye on the tallest phones) may then glimpse a building edge.
+    // A view so wide that it would reach past the standing chunks before the
+    // fog can close (a high camera on the tallest phones) is narrowed until
+    // the fog hides their edge again, the head still clear of it.
+    for (float narrowed = 1; narrowed > 0.3f; narrowed *= 0.95f) {
+        float tv = wanted * narrowed, back = 1;
+        if (tv > widest) {
+            back = tv / widest;
+            tv = widest;
+        }
+        f.fieldOfView = FromTanHalf(tv);
+        f.offset = TurnedOffset(levelOffset) * back;
+        f.fogEnd = NearestBuildingGround(f.offset, f.fieldOfView, aspect);
+        if (f.fogEnd >= glm::length(f.offset) + kClearAroundHead) break;
+    }
     const float head = glm::length(f.offset);
-    f.fogEnd = std::max(NearestBuildingGround(f.offset, f.fieldOfView, aspect), head + 3.0f);
+    f.fogEnd = std::max(f.fogEnd, head + kClearAroundHead);
+    // Clear to just past the head where the fog edge allows it.
     f.fogStart = std::clamp(head + 1.0f, 0.6f * f.fogEnd, 0.9f * f.fogEnd);
     return f;
 }

@@ -8,8 +8,10 @@
 // that, so on very wide screens the snake does not shrink to a dot. Past
 // kMaxFieldOfView the camera backs off instead of widening further. The fog
 // closes in just before the nearest ground of a chunk that may still be
-// building, wherever the turned view reaches. Does not move the camera each
-// frame: FollowObject does, at the offset set here.
+// building, wherever the turned view reaches; a view that would see past the
+// standing chunks first (a high camera such as Bird's Eye) is narrowed until
+// it does not. Does not move the camera each frame: FollowObject does, at the
+// offset set here.
 #include "engine/core/MathTypes.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"

@@ -108,7 +108,8 @@ TEST_F(LevelFeel, TheSticksDirectionsAreTheScreensInEveryLevelAndOrientation) {
 
 // The view is never narrower than the level's design (a landscape screen's
 // height), the snake never smaller against the screen's shorter side and
-// the width of a wide screen is held to 1.6 times that; Bird's Eye stays
+// the width of a wide screen is held to 1.6 times that; Bird's Eye, whose
+// high camera would see past the standing chunks, is narrowed but stays
 // the widest, and the fog closes in beyond the head but before any chunk
 // that may still be building.
 TEST_F(LevelFeel, EveryAspectSeesEnoughWorldAndTheSnakeStaysInSight) {
@@ -124,7 +125,11 @@ TEST_F(LevelFeel, EveryAspectSeesEnoughWorldAndTheSnakeStaysInSight) {
             const float tv = std::tan(f.fieldOfView * 0.5f * eng::kDegToRad);
             const float high = 2 * d * tv, wide = high * a;  // cells across, at the head
             const float design = 2 * glm::length(l.cameraOffset) * std::tan(25 * eng::kDegToRad);
-            EXPECT_GE(wide, design - 1e-3f) << l.name << ": the width never falls below the design";
+            // Only a view that would see past the standing chunks before the
+            // fog closes is narrowed: Bird's Eye's high camera, still the widest.
+            if (l.name != "Bird's Eye") {
+                EXPECT_GE(wide, design - 1e-3f) << l.name << ": the width never falls below the design";
+            }
             EXPECT_LE(std::min(wide, high), design + 1e-3f) << l.name << ": the snake never shrinks";
             if (a >= 1) {
                 EXPECT_LE(wide, 1.6f * design + 1e-3f) << l.name << ": nor on the widest screens";
