@@ -29,6 +29,7 @@
 #include "game/world/CloudManager.h"
 #include "game/world/MapGenerator.h"
 #include "game/world/SessionManager.h"
+#include "game/world/WorldObjects.h"
 #include "tests/support/TempDir.h"
 
 using namespace tarrowin;
@@ -62,6 +63,17 @@ struct LevelFeel : ::testing::Test {
         rt.Scene().LoadScene(index + 1);
         for (int i = 0; i < 400 && !PlayPassFrozen(); ++i) rt.Tick(dt);
         ASSERT_TRUE(PlayPassFrozen()) << "the play pass never came";
+    }
+    // Level `index`'s play pass built straight after seeding, as a loading
+    // pass would leave it, frozen before its countdown.
+    static void StartedPlayPass(eng::Runtime& rt, int index, int seed) {
+        RegisterScenes(rt.Scene());
+        rt.Scene().LoadSceneNow(0);
+        SessionManager::Instance->levelPlayed = true;
+        SessionManager::Instance->levelFullyLoaded = true;
+        SessionManager::Instance->lastLevelPlayed = index;
+        eng::Random::Seed(static_cast<uint64_t>(seed));
+        ASSERT_TRUE(rt.Scene().LoadSceneNow(index + 1));
     }
     static eng::Node* Head() { return MapGenerator::Instance ? MapGenerator::Instance->_player.Get() : nullptr; }
 };
@@ -153,26 +165,42 @@ TEST_F(LevelFeel, TheSameRunAtAnyFrameRate) {
         float distance = 0;
         std::vector<float> pickups;
     };
-    const int seed = 31;  // a route that meets pickups
+    const int seed = 21;
     auto run = [&](int fps) {
         Result r;
         eng::Runtime rt;
-        eng::Random::Seed(seed);
         eng::Screen::SetSize({1280, 720});
-        ToPlayPass(rt, 0);
+        // Straight into a play pass built from the same draws, and no cloud
+        // field, whose wraps draw from the random source every frame.
+        StartedPlayPass(rt, 0, seed);
+        if (CloudManager* clouds = rt.Scene().FindObjectOfType<CloudManager>(true)) rt.Scene().Remove(clouds->GetNode());
         const float dt = 1.0f / static_cast<float>(fps);
-        for (int i = 0; i < fps * 8 && !Playing(); ++i) rt.Tick(dt);
-        EXPECT_TRUE(Playing());
+        rt.Tick(dt);
+        eng::Time::SetTimeScale(1);  // "GO"
         SnakeMovement* body = Head()->GetComponentInParent<SnakeMovement>();
+        // Pickups on the straight run-up, so every run meets the same ones
+        // whatever the world drew around them.
+        const eng::Vec3 ahead = glm::normalize(Head()->Forward() * eng::Vec3(1, 0, 1));
+        std::vector<eng::Ref<eng::Node>> laid;
+        for (float d : {2.5f, 5.0f, 7.5f})
+            laid.push_back(WorldObjects::Instance->Instantiate(BlockType::Pickup, Head()->Position() + ahead * d, nullptr));
+        // Each waits at the head's height, wherever the ground takes it.
+        auto level = [&] {
+            for (eng::Ref<eng::Node>& n : laid)
+                if (eng::Node* p = n.Get(); p && glm::dot(p->Position() - Head()->Position(), ahead) > 0)
+                    p->SetPosition({p->Position().x, Head()->Position().y, p->Position().z});
+        };
         auto global = [&] { return Head()->Position() + MapGenerator::Instance->GetRealOffset(); };
         eng::Vec3 last = global();
         size_t pieces = body->BodyParts.size();
         const long frames = 15L * fps;
         for (long f = 0; f < frames && GameManager::Instance->gameRunning; ++f) {
-            // Whole seconds of steering: the same frames at every rate.
+            // Straight on for the run-up, then whole seconds of steering: the
+            // same frames at every rate.
             const long second = f / fps;
             rt.Input().SetAxisSource(eng::Axis::Horizontal, eng::AxisSource::Script,
-                                     second % 4 == 1 ? 1.0f : second % 4 == 3 ? -1.0f : 0.0f);
+                                     second < 5 ? 0.0f : second % 4 == 1 ? 1.0f : second % 4 == 3 ? -1.0f : 0.0f);
+            if (second < 5) level();
             rt.Tick(dt);
             const eng::Vec3 g = global();
             r.distance += glm::length(eng::Vec2(g.x - last.x, g.z - last.z));
@@ -186,7 +214,7 @@ TEST_F(LevelFeel, TheSameRunAtAnyFrameRate) {
     };
     const Result at60 = run(60);
     ASSERT_GT(at60.distance, 10.0f);
-    ASSERT_GE(at60.pickups.size(), 2u) << "the route meets pickups";
+    ASSERT_GE(at60.pickups.size(), 3u) << "the run-up's pickups are taken";
     for (int fps : {30, 120, 144}) {
         SCOPED_TRACE(fps);
         const Result r = run(fps);
@@ -203,14 +231,7 @@ TEST_F(LevelFeel, NoStartWithoutInputEndsWithinThreeSeconds) {
     for (int level = 0; level < kLevelCount; ++level)
         for (int seed = 1; seed <= kSeeds; ++seed) {
             eng::Runtime rt;
-            eng::Random::Seed(static_cast<uint64_t>(seed));
-            // Straight into a play pass: the start is built as after a loading pass.
-            RegisterScenes(rt.Scene());
-            rt.Scene().LoadSceneNow(0);
-            SessionManager::Instance->levelPlayed = true;
-            SessionManager::Instance->levelFullyLoaded = true;
-            SessionManager::Instance->lastLevelPlayed = level;
-            ASSERT_TRUE(rt.Scene().LoadSceneNow(level + 1));
+            StartedPlayPass(rt, level, seed);
             rt.Tick(1.0f / 30);
             eng::Time::SetTimeScale(1);  // "GO": nothing has moved while the count ran
             for (int f = 0; f < 90; ++f) rt.Tick(1.0f / 30);
