@@ -25,7 +25,7 @@ float NearestBuildingGround(eng::Vec3 offset, float fieldOfView, float aspect) {
     const eng::Vec3 cam = offset + eng::Vec3(0, kHeadRide, 0);  // the head stands at (0, 0.45, 0)
     const eng::Quat rot = eng::math::LookRotation(-offset, eng::Vec3(0, 1, 0));
     const float tv = TanHalf(fieldOfView), th = tv * aspect;
-    float nearest = 1e9f;
+    float nearest = 1e9f, farthest = 0;
     for (int i = 0; i <= kRays; ++i)
         for (int j = 0; j <= kRays; ++j) {
             const eng::Vec3 local((2.0f * i / kRays - 1) * th, (2.0f * j / kRays - 1) * tv, 1.0f);
@@ -35,10 +35,13 @@ float NearestBuildingGround(eng::Vec3 offset, float fieldOfView, float aspect) {
                 const float t = (top - cam.y) / dir.y;
                 if (t <= 0) continue;
                 const eng::Vec3 p = cam + dir * t;
+                if (top == 0.0f) farthest = std::max(farthest, t);
                 if (std::max(std::fabs(p.x), std::fabs(p.z)) >= CameraFraming::kBuildingReach) nearest = std::min(nearest, t);
             }
         }
-    return nearest;
+    // A view that reaches no building ground at all keeps a haze that is
+    // thick only past the farthest ground it shows.
+    return nearest < 1e9f ? nearest : std::max(farthest, 1.0f);
 }
 
 }  // namespace
@@ -71,8 +74,9 @@ Framing CameraFraming::Frame(eng::Vec3 levelOffset, float aspect) {
     }
     const float head = glm::length(f.offset);
     f.fogEnd = std::max(f.fogEnd, head + kClearAroundHead);
-    // Clear to just past the head where the fog edge allows it.
-    f.fogStart = std::clamp(head + 1.0f, 0.6f * f.fogEnd, 0.9f * f.fogEnd);
+    // A gentle fall-off: a steep one reads as a wall, and is not smooth
+    // across the large faces it is worked out at the corners of.
+    f.fogStart = 0.6f * f.fogEnd;
     return f;
 }
 
