@@ -149,7 +149,13 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         }
     };
 
+    // The frame cap follows the display the window is on (60, 90, 120 Hz...),
+    // looked at again now and then: the window may be dragged to another.
+    auto followDisplay = [&] { eng::Time::SetTargetFrameRate(eng::FrameRateForDisplay(window->RefreshRate())); };
+    followDisplay();
+
     eng::platform::RunMainLoop([&]() -> bool {
+        if (frame % 120 == 119) followDisplay();
         window->PollEvents();
         if (window->ShouldClose()) return false;
         const double now = window->Time();

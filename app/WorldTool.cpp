@@ -15,6 +15,7 @@
 #include "engine/loop/Runtime.h"
 #include "game/world/BlockType.h"
 #include "game/world/ChunkGenerator.h"
+#include "game/world/KindCensus.h"
 #include "game/world/MapGenerator.h"
 #include "game/world/WorldObjects.h"
 #include "game/world/content/WorldContent.h"
@@ -199,74 +200,27 @@ void PrintJson(const Classified& c, std::ostream& out) {
     out << nlohmann::json{{"cells", cells}, {"_map", map}}.dump() << "\n";
 }
 
-struct Figures {
-    double sum = 0, sumSq = 0;
-    void Add(double v) {
-        sum += v;
-        sumSq += v * v;
-    }
-    double Mean(int n) const { return sum / n; }
-    double Spread(int n) const {
-        double m = Mean(n);
-        return std::sqrt(std::max(0.0, sumSq / n - m * m));
-    }
-};
-
-void PrintStats(ChunkGenerator& gen, int chunks, std::ostream& out, std::ostream& err, bool terminal) {
-    const char* names[] = {"ground",  "raised",   "water",   "slopes",    "quicksand",       "trees",
-                           "grass",   "pickups",  "enemies", "1x1 props", "medium obstacles", "big obstacles",
-                           "mountains"};
-    constexpr int kRows = 13;
-    Figures fig[kRows];
-    Classified c;
-    // Chunks along a square spiral around the start, as a run would see them.
-    int x = 0, y = 0, dx = 1, dy = 0, legLength = 1, legDone = 0, turns = 0;
-    for (int k = 0; k < chunks; ++k) {
-        Classify(gen, x, y, c);
-        double v[kRows] = {};
-        for (int i = 0; i < 15; ++i)
-            for (int j = 0; j < 15; ++j) {
-                const ChunkInfo& cell = c.cells[i][j];
-                switch (cell.block) {
-                    case BlockType::Ground: v[0]++; break;
-                    case BlockType::Elevated: v[1]++; break;
-                    case BlockType::Water: v[2]++; break;
-                    case BlockType::Quicksand: v[4]++; break;
-                    default: v[3]++; break;
-                }
-                v[5] += cell.tree;
-                v[6] += cell.grass;
-                v[7] += cell.pickup;
-                v[8] += cell.enemy >= 0;
-                v[9] += cell.obstacle == 6;
-                v[10] += cell.obstacle == 4 || cell.obstacle == 5;
-                v[11] += cell.obstacle >= 0 && cell.obstacle <= 2;
-                v[12] += cell.obstacle == 3;
-            }
-        for (int r = 0; r < kRows; ++r) fig[r].Add(v[r]);
+// One row per block kind: cells (floor kinds) or anchors (objects) per chunk,
+// their spread, and the share of chunks holding at least one.
+void PrintStats(ChunkGenerator& gen, const std::string& name, int chunks, std::ostream& out, std::ostream& err,
+                bool terminal) {
+    const KindCensus census = TakeCensus(gen, chunks, [&](int k, int, int, const auto&) {
         if (terminal && (k % 16 == 0 || k + 1 == chunks)) {
-            int filled = (k + 1) * 30 / chunks;
+            const int filled = (k + 1) * 30 / chunks;
             err << "\r[" << std::string(filled, '#') << std::string(30 - filled, ' ') << "] " << (k + 1) << "/"
                 << chunks << std::flush;
         }
-        x += dx;
-        y += dy;
-        if (++legDone == legLength) {
-            legDone = 0;
-            int t = dx;
-            dx = -dy;
-            dy = t;
-            if (++turns % 2 == 0) ++legLength;
-        }
-    }
+    });
     if (terminal) err << "\n";
-    char line[128];
-    out << "per chunk over " << chunks << " chunks (mean, spread):\n";
-    for (int r = 0; r < kRows; ++r) {
-        std::snprintf(line, sizeof line, "  %-17s %7.2f  %6.2f\n", names[r], fig[r].Mean(chunks), fig[r].Spread(chunks));
+    char line[160];
+    out << "template " << name << ", " << chunks << " chunks (per chunk: mean, spread; share of chunks with one):\n";
+    for (int i = 0; i < kBlockTypeCount; ++i) {
+        const auto t = static_cast<BlockType>(i);
+        std::snprintf(line, sizeof line, "  %-19s %7.2f  %6.2f  %6.1f %%\n", std::string(BlockTypeName(t)).c_str(),
+                      census.PerChunk(t), census.Spread(t), 100.0 * census.ChunkShare(t));
         out << line;
     }
-    std::snprintf(line, sizeof line, "  water share      %6.1f %%\n", 100.0 * fig[2].Mean(chunks) / 225.0);
+    std::snprintf(line, sizeof line, "  water share         %6.1f %%\n", 100.0 * census.PerChunk(BlockType::Water) / 225.0);
     out << line;
 }
 
@@ -347,7 +301,8 @@ std::string WorldToolHelp() {
            "  --template NAME       chunk template (default: the first in data/world/chunks.json)\n"
            "  --taken GX,GY;...     global cells whose pickups were taken\n"
            "  --json                one object per cell and the occupancy map, as JSON\n"
-           "  --stats               composition figures instead of a map\n"
+           "  --stats               the rate of every block kind instead of a map (every\n"
+           "                        template unless --template names one)\n"
            "  --chunks K            with --stats: how many chunks (default 100)\n"
            "  --png FILE            draw the chunks of --area top-down into FILE\n"
            "  --area X0,Y0,X1,Y1    with --png: the chunks to draw (default -1,-1,1,1)\n";
@@ -387,7 +342,12 @@ int RunWorldTool(const std::vector<std::string>& args, std::ostream& out, std::o
 
     int rc = 0;
     if (!o.png.empty()) rc = WritePng(gen, o, out, err);
-    else if (o.stats) PrintStats(gen, o.chunks, out, err, terminal);
+    else if (o.stats && o.templateName.empty()) {
+        for (const std::string& n : names) {
+            ChunkGenerator each(*content.ChunkTemplate(n)->GetComponent<ChunkGenerator>());
+            PrintStats(each, n, o.chunks, out, err, terminal);
+        }
+    } else if (o.stats) PrintStats(gen, name, o.chunks, out, err, terminal);
     else {
         Classified c;
         Classify(gen, o.chunkX, o.chunkY, c);

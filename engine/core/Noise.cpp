@@ -1,5 +1,6 @@
 #include "engine/core/Noise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -13,6 +14,14 @@ constexpr float kLimit = 1.0e9f;
 // Raw 2D gradient noise with unit gradients peaks at sqrt(2) / 2, so this maps
 // it onto 0..1 without clipping the field.
 constexpr float kOutputScale = 0.70710678f;
+
+// The broad octave of TerrainNoise; the shifts keep the two octaves unrelated.
+constexpr float kBroadFrequency = 0.125f;
+constexpr float kBroadShiftX = 7919.5f;
+constexpr float kBroadShiftY = -3571.25f;
+// 0.6 : 1.5, scaled to unit length so the sum spreads like one octave.
+constexpr float kFineWeight = 0.37139068f;
+constexpr float kBroadWeight = 0.92847669f;
 
 // Odd multipliers make each axis a bijection of the 32-bit lattice index, so a
 // row of cells never repeats; the mix below spreads the bits before use.
@@ -50,6 +59,8 @@ inline int32_t FloorCell(float v) {
     return i - (v < static_cast<float>(i));
 }
 
+float RawNoise(float x, float y);
+
 // Kept out of line: the terrain never goes near these magnitudes, and a
 // branch it never takes is cheaper than clamping every sample.
 [[gnu::noinline, gnu::cold]] float PerlinNoiseClamped(float x, float y) {
@@ -58,11 +69,7 @@ inline int32_t FloorCell(float v) {
     return PerlinNoise(x <= kLimit ? x : kLimit, y <= kLimit ? y : kLimit);
 }
 
-}  // namespace
-
-float PerlinNoise(float x, float y) {
-    if (!(std::fabs(x) <= kLimit && std::fabs(y) <= kLimit)) [[unlikely]]
-        return PerlinNoiseClamped(x, y);
+float RawNoise(float x, float y) {
 
     int32_t ix = FloorCell(x);
     int32_t iy = FloorCell(y);
@@ -83,10 +90,31 @@ float PerlinNoise(float x, float y) {
     float v = Fade(fy);
     float bottom = n00 + u * (n10 - n00);
     float top = n01 + u * (n11 - n01);
-    float raw = bottom + v * (top - bottom);
+    return bottom + v * (top - bottom);
+}
 
-    float out = 0.5f + kOutputScale * raw;
+}  // namespace
+
+inline float ToUnit(float raw) {
+    const float out = 0.5f + kOutputScale * raw;
     return out < 0.0f ? 0.0f : (out > 1.0f ? 1.0f : out);
+}
+
+float PerlinNoise(float x, float y) {
+    if (!(std::fabs(x) <= kLimit && std::fabs(y) <= kLimit)) [[unlikely]]
+        return PerlinNoiseClamped(x, y);
+    return ToUnit(RawNoise(x, y));
+}
+
+float TerrainNoise(float x, float y) {
+    if (!(std::fabs(x) <= kLimit && std::fabs(y) <= kLimit)) [[unlikely]] {
+        x = std::clamp(x, -kLimit, kLimit);  // NaN stays NaN and is caught below
+        y = std::clamp(y, -kLimit, kLimit);
+        if (!(x == x) || !(y == y)) return 0.5f;
+    }
+    const float fine = RawNoise(x, y);
+    const float broad = RawNoise(x * kBroadFrequency + kBroadShiftX, y * kBroadFrequency + kBroadShiftY);
+    return ToUnit(kFineWeight * fine + kBroadWeight * broad);
 }
 
 }  // namespace eng

@@ -5,6 +5,13 @@
 // centred on 0.5 and spread like a normalised gradient noise.
 namespace eng {
 
+// One octave: 0.5 on every lattice point.
 float PerlinNoise(float x, float y);
+
+// Two octaves for terrain: the fine one at the given frequency and broad
+// swells at an eighth of it, weighted more, spread like one octave. The swells
+// leave wide even stretches of land, and give channels sampled every few
+// lattice units patches of a few alike cells.
+float TerrainNoise(float x, float y);
 
 }  // namespace eng

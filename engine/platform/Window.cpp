@@ -1,5 +1,7 @@
 #include "engine/platform/Window.h"
 
+#include <algorithm>
+
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
 
@@ -109,6 +111,34 @@ Vec2 Window::WindowSize() const {
 Vec2 Window::PixelScale() const {
     const Vec2 fb = FramebufferSize(), win = WindowSize();
     return Vec2(win.x > 0 ? fb.x / win.x : 1.0f, win.y > 0 ? fb.y / win.y : 1.0f);
+}
+
+int Window::RefreshRate() const {
+    if (!window_) return 0;
+    GLFWmonitor* best = glfwGetWindowMonitor(window_);
+    if (!best) {
+        int x = 0, y = 0, w = 0, h = 0;
+        glfwGetWindowPos(window_, &x, &y);
+        glfwGetWindowSize(window_, &w, &h);
+        int count = 0;
+        GLFWmonitor** monitors = glfwGetMonitors(&count);
+        long bestArea = 0;
+        for (int i = 0; i < count; ++i) {
+            const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+            if (!mode) continue;
+            int mx = 0, my = 0;
+            glfwGetMonitorPos(monitors[i], &mx, &my);
+            const long ox = std::max(0, std::min(x + w, mx + mode->width) - std::max(x, mx));
+            const long oy = std::max(0, std::min(y + h, my + mode->height) - std::max(y, my));
+            if (ox * oy > bestArea) {
+                bestArea = ox * oy;
+                best = monitors[i];
+            }
+        }
+    }
+    if (!best) best = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = best ? glfwGetVideoMode(best) : nullptr;
+    return mode && mode->refreshRate > 0 ? mode->refreshRate : 0;
 }
 
 void Window::SetFullscreen(bool on) {

@@ -44,6 +44,9 @@ public:
     bool IsFullscreen() const { return fullscreen_; }
     void SetFullscreen(bool on);
     void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
+    // Refresh rate in Hz of the monitor the window is on (the one holding
+    // most of it; the primary one as a fallback); 0 when the display does not say.
+    int RefreshRate() const;
     // Seconds since the window opened, from GLFW's clock.
     double Time() const;
     GLFWwindow* Handle() const { return window_; }

@@ -57,6 +57,11 @@ void FrameClock::BeginPhysicsStep() {
 
 void FrameClock::EndPhysicsStep() { inPhysicsStep = false; }
 
+int FrameRateForDisplay(int refreshHz) {
+    if (refreshHz <= 0) return 60;
+    return std::clamp(refreshHz, 30, 240);
+}
+
 namespace Time {
 float DeltaTime() {
     auto& c = Cur();
@@ -69,6 +74,7 @@ float GameTime() {
     auto& c = Cur();
     return c.inPhysicsStep ? c.fixedTime : c.time;
 }
+float FixedTime() { return Cur().fixedTime; }
 float UnscaledTime() { return Cur().unscaledTime; }
 double RealtimeSinceStartup() { return Cur().realtime; }
 float TimeScale() { return Cur().timeScale; }

@@ -49,6 +49,10 @@ private:
     bool smoothedOnce_ = false;
 };
 
+// The frame cap for a display refreshing `refreshHz` times a second: its own
+// rate, kept within 30..240; 60 when the display does not say (0).
+int FrameRateForDisplay(int refreshHz);
+
 // Static facade over the current clock, named as the game uses it.
 namespace Time {
 float DeltaTime();            // inside a physics step: the fixed step
@@ -56,6 +60,10 @@ float UnscaledDeltaTime();
 float SmoothDeltaTime();
 float FixedDeltaTime();
 float GameTime();             // scaled seconds; the fixed clock inside a physics step
+// The fixed clock wherever it is read: the time of the last physics step.
+// A deadline set in a frame tick for physics steps to test is set on it, since
+// the two clocks part after a frame longer than the catch-up cap.
+float FixedTime();
 float UnscaledTime();
 double RealtimeSinceStartup();
 float TimeScale();

@@ -20,6 +20,8 @@ constexpr double kMaxCameraOffset = 1000;
 constexpr size_t kMaxTutorialPages = 20;
 constexpr size_t kMaxTextLength = 500;      // a page, a name
 constexpr size_t kMaxChunkTemplates = 100;
+constexpr double kMaxCloudSpeed = 100;       // world units a second
+constexpr double kMaxCloudSpacing = 100;     // chunk widths
 
 // Type- and bound-checked reads (no exceptions: the web build cannot catch
 // them). A value of the wrong kind or out of bounds is reported with the
@@ -98,6 +100,22 @@ public:
         out = {o[0], o[1], o[2]};
     }
 
+    // Two numbers, 0 < min <= max.
+    void Spacing(const nlohmann::json* j, const char* key, eng::Vec2& out) {
+        const nlohmann::json* v = Find(j, key);
+        if (!v) return;
+        float f[2] = {out.x, out.y};
+        bool fits = v->is_array() && v->size() == 2;
+        for (size_t i = 0; fits && i < 2; ++i)
+            fits = eng::ReadBoundedNumber((*v)[i], 0.01, kMaxCloudSpacing, f[i]).empty();
+        if (!fits || f[1] < f[0]) {
+            Keep(key, eng::Str("should be two numbers from 0.01 to ", kMaxCloudSpacing, ", the first not above the second"),
+                 "the built-in one");
+            return;
+        }
+        out = {f[0], f[1]};
+    }
+
 private:
     const nlohmann::json* Find(const nlohmann::json* j, const char* key) {
         if (!j) return nullptr;
@@ -139,7 +157,12 @@ LevelData LoadLevelData(int levelIndex) {
     r.Number(r.Section(j, "pickups", {"timeAddScale"}), "timeAddScale", d.timeAddScale, 0.01, kMaxTimeAddScale);
     r.Texts(&j, "chunkTemplates", d.chunkTemplates, kMaxChunkTemplates);
     r.Offset(r.Section(j, "camera", {"offset"}), "offset", d.cameraOffset);
-    r.Flag(&j, "clouds", d.clouds);
+    if (const nlohmann::json* c = r.Section(j, "clouds", {"speed", "frequency", "hiddenOneIn"})) {
+        r.Number(c, "speed", d.clouds.speed, 0, kMaxCloudSpeed);
+        r.Spacing(c, "frequency", d.clouds.frequency);
+        // 0 or 1 would hide every cloud: a level tunes its clouds, it keeps them.
+        r.Number(c, "hiddenOneIn", d.clouds.hiddenOneIn, 2, 1000);
+    }
     r.Texts(&j, "tutorial", d.tutorial, kMaxTutorialPages);
     return d;
 }

@@ -2,7 +2,7 @@
 // What a level is, as its designer wrote it in data/levels/levelN.json: the
 // clock's starting time, the snake's speed and turn rate, how generous
 // pickups are, which chunk templates the world is cut from, where the camera
-// sits, whether clouds drift over it and the tutorial pages.
+// sits, how its clouds drift and the tutorial pages.
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,17 +11,25 @@
 
 namespace tarrowin {
 
+// How a level's cloud field drifts; every level has one (the field itself
+// may still come up empty, one level start in three).
+struct CloudTuning {
+    float speed = 2;                 // world units per second along +z
+    eng::Vec2 frequency{0.6f, 1};    // spacing between clouds, in chunk widths
+    int hiddenOneIn = 3;             // one cloud in this many is hidden
+};
+
 struct LevelData {
     std::string name = "Level";  // shown in the menu
     std::string scene = "level1";
     float timeLeft = 30;
-    float speed = 3;
-    float rotationSpeed = 140;
+    float speed = 2.5f;           // world units per second
+    float rotationSpeed = 116.7f; // degrees per second
     int startPieces = 3;
     float timeAddScale = 1;
     std::vector<std::string> chunkTemplates;  // empty: every template
     eng::Vec3 cameraOffset{0, 9, -7};         // from the head to the camera
-    bool clouds = true;
+    CloudTuning clouds;
     std::vector<std::string> tutorial;        // pages; only the first level has them
 };
 

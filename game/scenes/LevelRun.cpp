@@ -1,5 +1,6 @@
 #include "game/scenes/LevelRun.h"
 
+#include "engine/input/Key.h"
 #include "engine/loop/Runtime.h"
 #include "engine/render/UIText.h"
 #include "engine/storage/KeyValueStore.h"
@@ -10,6 +11,7 @@
 #include "game/snake/GameManager.h"
 #include "game/snake/SnakeMovement.h"
 #include "game/snake/Timer.h"
+#include "game/snake/TutorialScript.h"
 #include "game/world/MapGenerator.h"
 #include "game/world/SessionManager.h"
 
@@ -45,7 +47,15 @@ RunReport PlayLevelRun(eng::Runtime& rt, int levelIndex, float dt, long frameCap
     eng::Vec3 last{0, 0, 0};
     int coinsAtStart = 0;
     GameManager* gm = nullptr;
+    bool keyDown = false;
     while (r.frames++ < frameCap) {
+        // A first launch shows the help, and the run waits for it: turn its
+        // pages as a player would, one key press a page.
+        if (keyDown || TutorialScript::Showing()) {
+            keyDown = !keyDown;
+            if (keyDown) rt.Input().PressKey(eng::Key::Space);
+            else rt.Input().ReleaseKey(eng::Key::Space);
+        }
         rt.Tick(dt);
         if (r.frames % kStateHashInterval == 0) r.stateHashes.push_back(StateHash());
         SessionManager* s = SessionManager::Instance.Get();

@@ -1,6 +1,7 @@
 #pragma once
 // One run of a level as the menu starts it: a fresh loading pass, the reload,
-// the countdown, then play until game over, with what happened in it.
+// the countdown, then play until game over, with what happened in it. On a
+// first launch it turns the help's pages with a key, as a player would.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -27,6 +27,7 @@
 #include "game/scenes/UIKit.h"
 #include "engine/render/Lighting.h"
 #include "game/scenes/SnakeModels.h"
+#include "game/snake/CameraFraming.h"
 #include "game/snake/CountdownText.h"
 #include "game/snake/FadeOut.h"
 #include "game/snake/FollowObject.h"
@@ -50,6 +51,8 @@ namespace tarrowin {
 namespace {
 
 const eng::Color kLevelSky{0.56f, 0.77f, 0.91f, 1};
+// How long a start without input is safe for: longer than anyone needs to react.
+constexpr float kClearRunUpSeconds = 3.0f;
 
 // Pickup bonuses are a level's choice: the shared pickup templates get the
 // level's share of their designed value each time a level is built.
@@ -210,29 +213,41 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     movement->_trailShifter = trail->AddComponent<TrailShifter>();
     snake->AddComponentWith<SnakeLook>([&](SnakeLook& l) { l._snakeMovement = movement; });
 
-    g.CreateNode("Map")->AddComponentWith<MapGenerator>([&](MapGenerator& m) { m._player = head; });
+    g.CreateNode("Map")->AddComponentWith<MapGenerator>([&](MapGenerator& m) {
+        m._player = head;
+        // With no input the snake runs straight on: keep enemies off the
+        // ground it covers in its first seconds (at its fastest, on ice),
+        // plus the reach of its probes.
+        const float reach = level.speed * kClearRunUpSeconds * 1.15f + 1.0f;
+        m.startPathFrom = {start.x, start.z};
+        m.startPathTo = eng::Vec2(start.x, start.z) + eng::Vec2(heading.x, heading.z) * reach;
+        m.startPathClearance = 2.0f;
+    });
     snake->SetActive(true);
 
-    // The camera keeps its offset from the head.
+    // The camera looks along the stick's up and frames the view for the
+    // screen; it keeps its offset from the head.
     eng::Node* cam = g.CreateNode("Main Camera");
     cam->tag = "MainCamera";
-    cam->SetPositionAndRotation(start + level.cameraOffset, eng::math::LookRotation(-level.cameraOffset));
-    cam->AddComponentWith<eng::Camera>([](eng::Camera& c) {
-        c.fieldOfView = 50;
+    const Framing framing = CameraFraming::Frame(level.cameraOffset, 16.0f / 9.0f);
+    cam->SetPositionAndRotation(start + framing.offset, eng::math::LookRotation(-framing.offset));
+    cam->AddComponentWith<eng::Camera>([&](eng::Camera& c) {
+        c.fieldOfView = framing.fieldOfView;
         c.backgroundColor = kLevelSky;
     });
-    // The fog thickens toward the nearest edge the standing chunks can have
-    // (one chunk beyond the snake's), so a chunk still being built is never seen.
     eng::Lighting& air = eng::Lighting::Current();
     air = eng::Lighting{};
-    const float edge = 15.0f;
-    const eng::Vec3 o = level.cameraOffset;
-    air.fogEnd = std::sqrt(o.y * o.y + (edge - o.z) * (edge - o.z));
-    air.fogStart = air.fogEnd * 0.6f;
+    air.fogStart = framing.fogStart;
+    air.fogEnd = framing.fogEnd;
     cam->AddComponentWith<FollowObject>([&](FollowObject& f) { f.follow = head; });
+    cam->AddComponentWith<CameraFraming>([&](CameraFraming& f) { f.levelOffset = level.cameraOffset; });
 
-    if (level.clouds)
-        g.CreateNode("Clouds")->AddComponentWith<CloudManager>([&](CloudManager& c) { content.FillClouds(c); });
+    g.CreateNode("Clouds")->AddComponentWith<CloudManager>([&](CloudManager& c) {
+        content.FillClouds(c);
+        c.speed = level.clouds.speed;
+        c.frequency = level.clouds.frequency;
+        c.enableDisableRandom = level.clouds.hiddenOneIn;
+    });
 
     // Screens of a run.
     eng::Node* canvas = g.CreateNode("Canvas");
@@ -319,9 +334,18 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     bar->AddComponent<LoadingBarFiller>();
     loading->SetActive(false);
 
-    // First-time help: one page per tap, shown until read to the end once.
+    // First-time help: one page per tap, click or key, shown until read to
+    // the end once. Its own canvas, over the cover and the count: it is read
+    // on the loading screen, and the countdown waits for its last page.
     if (!level.tutorial.empty()) {
-        eng::Node* panel = uikit::Child(g, canvas, "Tutorial", {0, 0}, {1, 1});
+        eng::Node* panel = g.CreateNode("Tutorial");
+        panel->AddComponentWith<eng::Canvas>([](eng::Canvas& c) {
+            c.matchWidthOrHeight = 0.5f;
+            c.sortOrder = 10;
+        });
+        panel->AddComponent<eng::UIRect>();
+        eng::Node* veil = uikit::Child(g, panel, "Veil", {0, 0}, {1, 1});
+        veil->AddComponent<eng::UIImage>()->color = {0.02f, 0.03f, 0.06f, 0.55f};
         eng::Node* page = uikit::Child(g, panel, "Page", {0.5f, 0.5f}, {0.5f, 0.5f}, {960, 520});
         page->AddComponent<eng::UIImage>();
         eng::Node* caption = uikit::Child(g, page, "Caption", {0, 0}, {1, 1}, {-120, -160}, {0, 30});
@@ -330,7 +354,7 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
         captionText->alignment = eng::TextAnchor::MiddleCenter;
         captionText->color = {0.10f, 0.12f, 0.18f, 1};
         eng::Node* hint = uikit::Child(g, page, "Hint", {0.5f, 0}, {0.5f, 0}, {900, 80}, {0, 70});
-        auto* hintText = hint->AddComponent<eng::UIText>("Tap to go on");
+        auto* hintText = hint->AddComponent<eng::UIText>("Tap or press any key to go on");
         hintText->fontSize = 40;
         hintText->alignment = eng::TextAnchor::MiddleCenter;
         hintText->color = {0.35f, 0.38f, 0.45f, 1};

@@ -1,5 +1,7 @@
 #include "game/snake/CountdownText.h"
 
+#include "game/snake/TutorialScript.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Text.h"
@@ -47,16 +49,6 @@ void CountdownText::Awake() {
 }
 
 void CountdownText::PlayPass() {
-    if (eng::UIImage* cover = fade.Get()) {
-        eng::tween::Color(cover, eng::Color(0, 0, 0, 0), kCoverFadeDuration)
-            .SetDelay(kCoverFadeDelay)
-            .SetUpdate(true)
-            .OnComplete([] {
-                if (AudioController* audio = AudioController::Instance.Get())
-                    audio->PlayOneShotSoundEffect(audio->_startingSoundEffect);
-            });
-    }
-
     eng::SceneGraph* scene = eng::SceneGraph::Current();
     if (MenuController* menu = scene ? scene->FindObjectOfType<MenuController>() : nullptr) {
         menu->UpdateAudioVolumes();
@@ -72,6 +64,39 @@ void CountdownText::PlayPass() {
         // The last track of the list is never drawn here.
         if (tracks > 0) audio->PlayBackgroundMusic(eng::Random::Range(0, tracks - 1));
     }
+
+    // The first run's help is read before anything of the start shows: the
+    // cover and the count wait for its last page.
+    if (TutorialScript::Showing()) {
+        ShowCount(false);
+        StartRoutine(StartWhenHelpIsRead());
+    } else {
+        StartCount();
+    }
+}
+
+eng::Routine CountdownText::StartWhenHelpIsRead() {
+    co_await eng::WaitUntil([] { return !TutorialScript::Showing(); });
+    StartCount();
+}
+
+void CountdownText::ShowCount(bool shown) {
+    if (!text) text = GetNode()->GetComponent<eng::UIText>();
+    if (eng::UIText* label = text.Get()) label->color.w = shown ? 1.0f : 0.0f;
+}
+
+void CountdownText::StartCount() {
+    ShowCount(true);
+    if (eng::UIImage* cover = fade.Get()) {
+        eng::tween::Color(cover, eng::Color(0, 0, 0, 0), kCoverFadeDuration)
+            .SetDelay(kCoverFadeDelay)
+            .SetUpdate(true)
+            .OnComplete([] {
+                if (AudioController* audio = AudioController::Instance.Get())
+                    audio->PlayOneShotSoundEffect(audio->_startingSoundEffect);
+            });
+    }
+
 
     if (!text) text = GetNode()->GetComponent<eng::UIText>();
     if (eng::UIText* label = text.Get()) {
@@ -115,6 +140,7 @@ void CountdownText::CountdownDone() {
 
 void CountdownText::LoadingPass() {
     SessionManager* session = SessionManager::Instance.Get();
+    if (TutorialScript::Showing()) ShowCount(false);
     eng::Time::SetTimeScale(1);
     if (eng::Node* loading = loadingText.Get()) loading->SetActive(true);
     WorldObjects* world = WorldObjects::Instance.Get();

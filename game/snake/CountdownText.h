@@ -49,6 +49,9 @@ public:
 
 private:
     void PlayPass();
+    void StartCount();                  // the cover fades, then 3, 2, 1, "GO"
+    void ShowCount(bool shown);
+    eng::Routine StartWhenHelpIsRead();
     void LoadingPass();
     void CountdownStep();
     void CountdownDone();

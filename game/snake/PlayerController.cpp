@@ -99,7 +99,7 @@ void PlayerController::SetElevation() {
     SnakeMovement* body = _snakeMovement.Get();
     if (!body) return;
     eng::Node* self = GetNode();
-    const float ds = eng::Time::SmoothDeltaTime();
+    const float ds = eng::Time::DeltaTime();  // the physics step's, as Move uses
     const float s = body->speed;
 
     float f = 1;

@@ -48,7 +48,9 @@ void SnakeLook::SetNewPieceMaterial(eng::Node* newPiece) {
             break;
         }
     if (index == 0) return;  // the head wears the head material
-    ApplyMaterial(newPiece, snakeLook->GetLoopMaterial(static_cast<int>(index) - 1));
+    // An appended piece wears the loop entry of the body's length with it in,
+    // two places on from the entry a starting piece at its index would wear.
+    ApplyMaterial(newPiece, snakeLook->GetLoopMaterial(static_cast<int>(index) + 1));
 }
 
 }  // namespace tarrowin

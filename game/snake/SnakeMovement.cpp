@@ -80,7 +80,9 @@ void SnakeMovement::Move(float moveSpeed, eng::Vec3 direction) {
     if (BodyParts.empty()) return;
     eng::Node* head = BodyParts[0].Get();
     if (!head) return;
-    const float ds = eng::Time::SmoothDeltaTime();
+    // The step's own duration, so the snake covers the same ground each
+    // second whatever the display's frame rate.
+    const float ds = eng::Time::DeltaTime();
 
     if (direction == eng::Vec3(0, 1, 0)) direction = head->Forward();
     head->Translate(direction * moveSpeed * ds);
@@ -181,7 +183,8 @@ void SnakeMovement::UpdateColliders() {
 
 void SnakeMovement::ResetOrigin(eng::Vec3 newPosition) {
     if (PlayerController* pc = Controller())
-        pc->ignoreCollisionUntil = eng::Time::GameTime() + 5 * eng::Time::DeltaTime();
+        // Read in physics steps, so set on their clock.
+        pc->ignoreCollisionUntil = eng::Time::FixedTime() + 5 * eng::Time::DeltaTime();
     if (BodyParts.empty() || !BodyParts[0]) return;
     eng::Node* head = BodyParts[0].Get();
     const eng::Vec3 p = head->Position();

@@ -38,7 +38,7 @@ public:
 
     // One step: the head moves along its forward axis.
     void Move(float moveSpeed);
-    // One step: the head moves by direction * speed * smoothed frame time,
+    // One step: the head moves by direction * speed * the physics step,
     // turns toward the player's heading, and the body follows the path.
     void Move(float moveSpeed, eng::Vec3 direction);
     void AddPosition();

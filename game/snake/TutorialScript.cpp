@@ -1,5 +1,7 @@
 #include "game/snake/TutorialScript.h"
 
+#include <vector>
+
 #include "engine/input/Input.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneGraph.h"
@@ -8,10 +10,14 @@
 namespace tarrowin {
 
 namespace {
-// One finger that touched down this frame, or the mouse button pressed.
+// One finger that touched down this frame, the mouse button pressed, or any
+// key (but the full-screen toggle) pressed.
 bool Tapped() {
     if (eng::Input::TouchCount() == 1 && eng::Input::GetTouch(0).phase == eng::TouchPhase::Began) return true;
-    return eng::Input::GetMouseButtonDown();
+    if (eng::Input::GetMouseButtonDown()) return true;
+    for (int k = 1; k < int(eng::Key::Count); ++k)
+        if (eng::Key(k) != eng::Key::F11 && eng::Input::GetKeyDown(eng::Key(k))) return true;
+    return false;
 }
 }  // namespace
 
@@ -41,6 +47,17 @@ void TutorialScript::Update() {
     pagesSkipped = 0;
     Dismiss();
     StoredRecords::MarkTutorialSkipped();
+}
+
+bool TutorialScript::Showing() {
+    if (StoredRecords::TutorialSkipped()) return false;
+    eng::SceneGraph* scene = eng::SceneGraph::Current();
+    if (!scene) return false;
+    std::vector<TutorialScript*> all;
+    scene->FindObjectsOfType(all);
+    for (TutorialScript* t : all)
+        if (!t->dismissed_ && !t->images.empty()) return true;
+    return false;
 }
 
 void TutorialScript::RemapReferences(const eng::CloneMap& map) { image = map.Map(image); }

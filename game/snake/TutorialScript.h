@@ -1,5 +1,5 @@
 #pragma once
-// The help pages: one tap per page until the player has seen them all once,
+// The help pages: one tap, click or key per page until the player has seen them all once,
 // then never again on this device ("tutorialSkipped" is stored). The page
 // reached is shared by every tutorial for as long as the app runs, so a
 // tutorial left halfway opens again where it was left.
@@ -22,6 +22,9 @@ public:
     void Awake() override;
     void Update() override;
     void RemapReferences(const eng::CloneMap& map) override;
+
+    // Whether a help page is up in the running scene (the countdown waits).
+    static bool Showing();
 
     // Removes the tutorial's panel: this node's parent and all under it.
     void Dismiss();

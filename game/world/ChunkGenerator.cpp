@@ -63,7 +63,7 @@ float ChunkGenerator::GetNoiseAtCoordinates(int x, int y) const {
     int32_t Y = static_cast<int32_t>(int64_t(y) + int64_t(_chunkSize) * (int64_t(_chunkY) + offset));
     float px = noiseScale * (static_cast<float>(X) + 0.1f);
     float py = noiseScale * (static_cast<float>(Y) + 0.1f);
-    return eng::PerlinNoise(px, py);
+    return eng::TerrainNoise(px, py);
 }
 
 float ChunkGenerator::GetSlopeAngle(int x, int y, float elevationCompare, float elevationCompareLower,
@@ -217,7 +217,13 @@ ChunkInfo ChunkGenerator::GetChunkInfo(int x, int y, bool onlyBaseTerrain) {
     return info;
 }
 
-bool ChunkGenerator::EnemyFreeCell(int x, int y) const {
+bool ChunkGenerator::EnemyFreeCell(int x, int y, int enemy) const {
+    // Any cell of the enemy's footprint on or beside the run-up keeps it out.
+    if (MapGenerator* map = MapGenerator::Instance.Get(); map && map->startPathClearance > 0) {
+        const int gx = _chunkX * _chunkSize + x, gy = _chunkY * _chunkSize + y;
+        for (int k = 0; k < (enemy == 0 ? 1 : 3); ++k)
+            if (map->OnStartPath(gx - (enemy == 1 ? k : 0), gy - (enemy == 2 ? k : 0))) return true;
+    }
     const int S = _chunkSize;
     if (_chunkX == 0 && _chunkY == 0) return x <= 2 && y <= 2;
     if (_chunkX == -1 && _chunkY == 0) return x > S - 3 || y <= 2;
@@ -263,7 +269,7 @@ eng::Routine ChunkGenerator::GenerationRoutine(int maxBlocksPerFrame) {
                     tree->SetLocalRotation(eng::math::TurnY(static_cast<float>(eng::Random::Range(0, 360))));
             if (c.grass) InstantiateObject(BlockType::Grass, {fx, c.elevation + 1, fy});
             if (c.pickup && !screenshot) InstantiateObject(BlockType::Pickup, {fx, c.elevation + 1, fy});
-            if (c.enemy != -1 && !screenshot && !EnemyFreeCell(x, y))
+            if (c.enemy != -1 && !screenshot && !EnemyFreeCell(x, y, c.enemy))
                 InstantiateObject(static_cast<BlockType>(9 + c.enemy), {fx, h + 0.6f, fy});
             if (c.obstacle != -1) {
                 eng::Node* obstacle = InstantiateObject(static_cast<BlockType>(12 + c.obstacle), {fx, h, fy});

@@ -96,7 +96,8 @@ public:
     static int NoiseOffset();
 
 private:
-    bool EnemyFreeCell(int x, int y) const;
+    // Enemy 0 covers its cell, 1 the two cells before it along x, 2 along y.
+    bool EnemyFreeCell(int x, int y, int enemy) const;
     eng::RoutineId buildRoutine_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "game/foundation/SingleInstance.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -54,6 +55,16 @@ bool MapGenerator::PickupTakenHere(eng::Vec3 location) const {
     return pickupsTaken.count(ChunkKey(static_cast<int>(location.x), static_cast<int>(location.z))) > 0;
 }
 
+bool MapGenerator::OnStartPath(int globalX, int globalY) const {
+    if (!(startPathClearance > 0)) return false;
+    const eng::Vec2 p(static_cast<float>(globalX), static_cast<float>(globalY));
+    const eng::Vec2 d = startPathTo - startPathFrom;
+    const float len2 = glm::dot(d, d);
+    const float t = len2 > 0 ? std::clamp(glm::dot(p - startPathFrom, d) / len2, 0.0f, 1.0f) : 0.0f;
+    const eng::Vec2 nearest = startPathFrom + d * t;
+    return glm::length(p - nearest) <= startPathClearance;
+}
+
 void MapGenerator::Awake() {
     if (!ClaimInstance(Instance, this, false)) return;
     chunksInMemory.reserve(32);
@@ -102,19 +113,21 @@ void MapGenerator::PopulateAdjacentChunks(bool immediateGeneration) {
 void MapGenerator::EraseNotAdjacentChunks() {
     const int cx = currentLocation.x, cy = currentLocation.y;
     const bool loading = WorldObjects::Instance && WorldObjects::Instance->LoadingInstance;
-    for (int i = -2; i <= 2; ++i) {
-        for (int j = -2; j <= 2; ++j) {
-            if (std::abs(i) <= 1 && std::abs(j) <= 1) continue;
-            auto it = chunksInMemory.find(ChunkKey(cx + i, cy + j));
-            if (it == chunksInMemory.end()) continue;
-            eng::Node* chunk = it->second.Get();
-            chunksInMemory.erase(it);
-            if (!chunk) continue;
-            chunk->SetPosition(chunk->Position() + eng::Vec3(100, 0, 100));
-            if (ChunkGenerator* gen = chunk->GetComponent<ChunkGenerator>()) {
-                if (loading) gen->DestroyChunkImmediate();
-                else gen->DestroyChunk();
-            }
+    // Every chunk outside the standing square goes, however far the head
+    // jumped in one tick: a long frame can skip several chunks at once.
+    for (auto it = chunksInMemory.begin(); it != chunksInMemory.end();) {
+        eng::Node* chunk = it->second.Get();
+        ChunkGenerator* gen = chunk ? chunk->GetComponent<ChunkGenerator>() : nullptr;
+        if (gen && std::abs(gen->_chunkX - cx) <= 1 && std::abs(gen->_chunkY - cy) <= 1) {
+            ++it;
+            continue;
+        }
+        it = chunksInMemory.erase(it);
+        if (!chunk) continue;
+        chunk->SetPosition(chunk->Position() + eng::Vec3(100, 0, 100));
+        if (gen) {
+            if (loading) gen->DestroyChunkImmediate();
+            else gen->DestroyChunk();
         }
     }
 }
@@ -147,7 +160,9 @@ bool MapGenerator::CheckOriginShift() {
     if (controller && !controller->moveElevationMark) controller->moveElevationMark = true;
     if (!(p.x > 15 || p.z > 15 || p.x < 0 || p.z < 0)) return false;
 
-    eng::Vec3 newPosition(std::fmod(p.x + 15.0f, 15.0f), 0, std::fmod(p.z + 15.0f, 15.0f));
+    // Whole chunks back, as many as the head crossed: the same count the
+    // chunk coordinate moves on by, also for a jump of several chunks.
+    eng::Vec3 newPosition(p.x - 15.0f * static_cast<float>(fx), 0, p.z - 15.0f * static_cast<float>(fz));
     if (SnakeMovement* snake = player->GetComponentInParent<SnakeMovement>()) {
         snake->ResetOrigin(newPosition);
     } else {

@@ -48,6 +48,14 @@ public:
     bool CheckOriginShift();
 
     int originShifts = 0;  // for reports and tests
+
+    // --- the run-up: the straight line the snake takes in its first seconds
+    // of play, in global cell coordinates (x, z); chunks keep enemies off it
+    // and beside it, so a start is never lost before anyone could react.
+    eng::Vec2 startPathFrom{0, 0};
+    eng::Vec2 startPathTo{0, 0};
+    float startPathClearance = 0;  // cells either side; 0: no run-up kept clear
+    bool OnStartPath(int globalX, int globalY) const;
 };
 
 }  // namespace tarrowin

@@ -62,10 +62,14 @@ TEST(Journey, FromAFirstLaunchABestTimeAndTheLookItsBlocksBuy) {
     tw_test::TempDir dir;
     apptest::JourneyLaunch game{dir};
     // Easy, played by the autopilot to game over, then back to the menu once
-    // the game-over screen is there.
+    // the game-over screen is there. A first launch reads the help's three
+    // pages on the loading screen, a key a page; later launches skip it.
     const std::string run = R"([
         {"at": 1.0, "select": "Easy"},
         {"at": 1.5, "action": "Play"},
+        {"at": 3.0, "key": "Space"}, {"at": 3.2, "key": "Space", "down": false},
+        {"at": 3.4, "key": "Space"}, {"at": 3.6, "key": "Space", "down": false},
+        {"at": 3.8, "key": "Space"}, {"at": 4.0, "key": "Space", "down": false},
         {"at": 20.0, "action": "Menu", "within": 3600}
     ])";
     std::string carousel;

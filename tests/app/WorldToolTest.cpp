@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/world/BlockType.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -65,10 +67,17 @@ TEST(WorldTool, JsonMatchesTheTextMapAndTakenPickupsStayEmpty) {
 }
 
 TEST(WorldTool, StatsAndPicture) {
-    ToolRun s = Tool({"--offset", "10000", "--stats", "--chunks", "20"});
+    ToolRun s = Tool({"--offset", "10000", "--template", "Classic", "--stats", "--chunks", "20"});
     ASSERT_EQ(s.rc, 0) << s.err;
-    for (const char* row : {"ground", "raised", "water", "slopes", "trees", "grass", "pickups", "enemies", "water share"})
+    for (int i = 0; i < tarrowin::kBlockTypeCount; ++i) {
+        const std::string row = "  " + std::string(tarrowin::BlockTypeName(static_cast<tarrowin::BlockType>(i))) + " ";
         EXPECT_NE(s.out.find(row), std::string::npos) << row;
+    }
+    EXPECT_NE(s.out.find("water share"), std::string::npos);
+    ToolRun all = Tool({"--stats", "--chunks", "4"});
+    ASSERT_EQ(all.rc, 0) << all.err;
+    EXPECT_NE(all.out.find("template Classic"), std::string::npos);
+    EXPECT_NE(all.out.find("template Marsh"), std::string::npos) << "every template without --template";
     tw_test::TempDir dir;
     std::string png = dir.File("area.png");
     ToolRun p = Tool({"--png", png, "--area", "0,0,1,0"});

@@ -136,3 +136,41 @@ TEST(PerlinNoise, DoesNotRepeatAtPowerOfTwoShifts) {
         EXPECT_GT(diffY / samples, 0.08) << "shift 2^" << k << " along y";
     }
 }
+
+// The terrain's two octaves spread like one, so the bands tuned to a 0..1
+// field still meet it, and samples a few lattice units apart (how the object
+// channels step from cell to cell) are alike, where one octave leaves them
+// unrelated; that likeness gives big footprints room.
+TEST(TerrainNoise, SpreadsLikeOneOctaveAndIsAlikeAFewUnitsApart) {
+    struct Stats {
+        double mean = 0, spread = 0, likeness = 0;
+    };
+    auto measure = [](float (*noise)(float, float)) {
+        double sum = 0, sumSq = 0, cov = 0;
+        const int n = 200;
+        std::vector<double> a, b;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const float x = 1000.3f + 2.5f * i, y = -700.6f + 2.5f * j;
+                a.push_back(noise(x, y));
+                b.push_back(noise(x + 2.5f, y));
+            }
+        for (double v : a) {
+            sum += v;
+            sumSq += v * v;
+        }
+        Stats s;
+        s.mean = sum / a.size();
+        s.spread = std::sqrt(sumSq / a.size() - s.mean * s.mean);
+        for (size_t k = 0; k < a.size(); ++k) cov += (a[k] - s.mean) * (b[k] - s.mean);
+        s.likeness = cov / a.size() / (s.spread * s.spread);
+        return s;
+    };
+    const Stats one = measure(eng::PerlinNoise), terrain = measure(eng::TerrainNoise);
+    EXPECT_NEAR(terrain.mean, 0.5, 0.03);
+    EXPECT_NEAR(terrain.spread, one.spread, one.spread * 0.2);
+    EXPECT_LT(std::fabs(one.likeness), 0.1);
+    EXPECT_GT(terrain.likeness, 0.5);
+    EXPECT_FLOAT_EQ(eng::TerrainNoise(std::nanf(""), 3), 0.5f);
+    EXPECT_GE(eng::TerrainNoise(3e9f, -3e9f), 0.0f);
+}

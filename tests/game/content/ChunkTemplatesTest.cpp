@@ -8,6 +8,9 @@
 #include "ContentFixture.h"
 #include "engine/core/Random.h"
 #include "game/world/ChunkGenerator.h"
+#include "game/world/KindCensus.h"
+#include "game/world/MapGenerator.h"
+#include "game/world/WorldObjects.h"
 
 namespace tarrowin::contenttest {
 namespace {
@@ -18,7 +21,7 @@ struct Patch {
     int level[kCells][kCells] = {};     // 0 low (ground, water, quicksand), 1 raised, 2 ramp
     bool blocked[kCells][kCells] = {};  // trees, obstacles, enemies
     bool pickup[kCells][kCells] = {};
-    int water = 0, raised = 0, quicksand = 0, trees = 0, obstacleCells = 0, mountains = 0;
+    int water = 0, raised = 0, quicksand = 0, trees = 0, obstacleCells = 0, smallObstacles = 0, mountains = 0;
 };
 
 void Block(Patch& p, int x0, int x1, int y0, int y1) {
@@ -50,6 +53,7 @@ Patch Classify(eng::SceneGraph& graph, const eng::Node& chunkTemplate) {
                     p.mountains += c.obstacle == 3;
                     static const int kArea[7] = {49, 36, 25, 64, 4, 6, 1};
                     if (c.obstacle >= 0 && c.obstacle != 3) p.obstacleCells += kArea[c.obstacle];
+                    p.smallObstacles += c.obstacle >= 4;
                     if (c.tree) Block(p, gx, gx, gy, gy);
                     switch (c.obstacle) {
                         case 0: Block(p, gx - 6, gx, gy - 6, gy); break;
@@ -134,9 +138,75 @@ TEST_F(ContentTest, ChunkTemplatesDifferAsTheirNamesPromise) {
     EXPECT_GT(highlands->mountains, 0);
     EXPECT_GT(highlands->raised, classic->raised);
     EXPECT_GT(forest->trees * 10, classic->trees * 15);
-    EXPECT_LT(sparse->obstacleCells * 10, classic->obstacleCells * 7);
+    // Open land: few props to weave round, though big rocks stand on it.
+    EXPECT_LT(sparse->smallObstacles * 10, classic->smallObstacles * 3);
+    EXPECT_GT(sparse->obstacleCells, 0);
     EXPECT_EQ(classic->quicksand, 0);
     EXPECT_GT(marsh->quicksand, 0);
+}
+
+}  // namespace
+}  // namespace tarrowin::contenttest
+
+namespace tarrowin::contenttest {
+namespace {
+
+// Every block kind is in play: on each template that carries a kind, at
+// least this share of chunks holds one. The floors sit well under what the
+// shipped tuning gives, so only a real loss (a band that no longer meets the
+// noise, a footprint that never finds room) trips them.
+TEST_F(ContentTest, EveryBlockKindComesUpOnTheTemplatesThatCarryIt) {
+    using B = BlockType;
+    struct Floor {
+        B kind;
+        std::vector<const char*> templates;  // empty: every template
+        double share;
+    };
+    const std::vector<const char*> all;
+    const Floor floors[] = {
+        {B::Ground, all, 0.5},
+        {B::Elevated, all, 0.3},
+        {B::Water, all, 0.3},
+        {B::Slope, all, 0.25},
+        {B::SlopeCorner, all, 0.1},
+        {B::SlopeCornerInverse, {"Classic", "Meadow", "Lakes", "Highlands", "Forest", "Sparse"}, 0.06},
+        {B::Tree, all, 0.15},
+        {B::Grass, all, 0.3},
+        {B::Pickup, all, 0.4},
+        {B::Enemy, all, 0.03},
+        {B::Enemy2, all, 0.1},
+        {B::Enemy3, all, 0.1},
+        {B::Extra1x1Props, {"Classic", "Meadow", "Lakes", "Highlands", "Forest", "Marsh"}, 0.15},
+        {B::Medium2x2Obstacle, {"Classic", "Meadow", "Lakes", "Forest", "Marsh"}, 0.05},
+        {B::Medium2x3Obstacle, {"Classic", "Meadow", "Highlands"}, 0.08},
+        {B::Medium2x3Obstacle, {"Sparse"}, 0.03},
+        {B::BigObstacle3x3, {"Classic", "Highlands", "Sparse"}, 0.04},
+        {B::BigObstacle5x5, {"Classic", "Highlands", "Sparse"}, 0.015},
+        {B::BigObstacle10x10, {"Highlands"}, 0.15},
+        {B::Quicksand, {"Marsh"}, 0.25},
+    };
+    WorldObjects world;
+    world.noiseOffset = 10000;
+    WorldObjects::Instance = &world;
+    MapGenerator map;
+    MapGenerator::Instance = &map;
+    eng::Random::Seed(5);  // the random mountain
+    for (const content::ChunkTemplateEntry& t : content.chunkTemplates) {
+        SCOPED_TRACE(t.name);
+        ChunkGenerator gen(*t.node->GetComponent<ChunkGenerator>());
+        const KindCensus census = TakeCensus(gen, 300);
+        for (const Floor& f : floors) {
+            if (!f.templates.empty() &&
+                std::none_of(f.templates.begin(), f.templates.end(), [&](const char* n) { return t.name == n; }))
+                continue;
+            EXPECT_GE(census.ChunkShare(f.kind), f.share) << BlockTypeName(f.kind);
+        }
+    }
+    // The largest footprint is the rarest: a few in a long stretch of open land.
+    ChunkGenerator sparse(*content.ChunkTemplate("Sparse")->GetComponent<ChunkGenerator>());
+    EXPECT_GE(TakeCensus(sparse, 800).count[size_t(Index(B::BigObstacle7x7))], 1.0);
+    WorldObjects::Instance.Reset();
+    MapGenerator::Instance.Reset();
 }
 
 }  // namespace

@@ -80,16 +80,25 @@ TEST(ShippedData, LoadsWithoutAWordAndTheTemplatesCarryItsValues) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Classic", "Meadow", "Lakes", "Highlands", "Forest", "Sparse", "Marsh"}));
     const ChunkGenerator defaults;
-    ExpectSameTuning(Tuning(list, "Classic"), defaults);
+    // Classic is the constructor's defaults but for its scale and the bands
+    // that give its obstacles room.
+    ChunkGenerator classic;
+    classic.noiseScale = 0.12f;
+    classic._bigObstacleElevation = {0, 0.36f, 0.64f, 1};
+    classic._enemySecondaryElevation = {0.8f, 1};
+    classic._2x2propsElevation = {0.9f, 1};
+    classic._2x3propsElevation = {0.83f, 0.9f};
+    ExpectSameTuning(Tuning(list, "Classic"), classic);
     // A few of each template's own values, and a field each leaves alone.
-    EXPECT_FLOAT_EQ(Tuning(list, "Lakes")._waterElevation, 0.55f);
+    EXPECT_FLOAT_EQ(Tuning(list, "Lakes")._waterElevation, 0.58f);
     EXPECT_FLOAT_EQ(Tuning(list, "Meadow")._waterElevation, 0.4f);
-    EXPECT_EQ(Tuning(list, "Lakes").noiseScale, defaults.noiseScale);
+    EXPECT_EQ(Tuning(list, "Lakes").noiseScale, 0.1f);
+    EXPECT_EQ(Tuning(list, "Lakes")._pickupElevation, eng::Vec2(0.66f, 1));
     EXPECT_TRUE(Tuning(list, "Highlands").spawnMountains);
     EXPECT_EQ(Tuning(list, "Highlands").spawnMountainChance, 6);
     EXPECT_EQ(Tuning(list, "Highlands")._quickSandRange, defaults._quickSandRange);
     EXPECT_EQ(Tuning(list, "Forest")._treeSpawnElevation, eng::Vec2(0.54f, 1));
-    EXPECT_EQ(Tuning(list, "Sparse")._bigObstacleElevation, eng::Vec4(0, 0.18f, 0.84f, 1));
+    EXPECT_EQ(Tuning(list, "Sparse")._bigObstacleElevation, eng::Vec4(0, 0.38f, 0.62f, 1));
     EXPECT_EQ(Tuning(list, "Sparse").elevationRange, defaults.elevationRange);
     EXPECT_EQ(Tuning(list, "Marsh")._quickSandRange, eng::Vec2(0.47f, 0.58f));
 

@@ -171,7 +171,7 @@ TEST_F(Body, TheLookDressesEachNewPiece) {
     });
     body->AddTailPiece();
     body->AddTailPiece();
-    // Piece i wears loop entry i - 1, as the starting pieces do.
+    // An appended piece wears the loop entry of the body's length with it in.
     EXPECT_EQ(Part(3)->GetComponent<eng::MeshRenderer>()->SharedMaterial(), look->materialsLoop[0]);
     EXPECT_EQ(Part(4)->GetComponent<eng::MeshRenderer>()->SharedMaterial(), look->materialsLoop[1]);
 }
@@ -205,7 +205,7 @@ TEST_F(Body, ResetOriginMovesTheWholeBodyAndKeepsItsShape) {
     ASSERT_EQ(trail->PositionCount(), 6);
     for (int i = 0; i < trail->PositionCount(); ++i)
         ExpectNear(trail->GetPosition(i), Part(i + 1)->Position(), 1e-5f, "the trail moves with the body");
-    EXPECT_FLOAT_EQ(pc->ignoreCollisionUntil, eng::Time::GameTime() + 5 * eng::Time::DeltaTime());
+    EXPECT_FLOAT_EQ(pc->ignoreCollisionUntil, eng::Time::FixedTime() + 5 * eng::Time::DeltaTime());
 }
 
 TEST_F(Body, ScreenshotModeHidesOnlyTheStartingBody) {

@@ -150,6 +150,34 @@ TEST_F(Collisions, AfterAnOriginShiftPickupsAndEnemiesWaitButTheBodyDoesNot) {
     }
 }
 
+// Frames longer than the catch-up cap leave the physics clock behind the
+// frame clock; the grace after a shift must still last five frame durations
+// of the steps that test it, however many hitches came before.
+TEST_F(Collisions, TheGraceAfterAShiftIsFiveFramesAfterHitchesToo) {
+    for (int hitches : {0, 1, 4}) {
+        SCOPED_TRACE(hitches);
+        log.Clear();
+        MakeSnake(2, {0, 0.45f, 0}, {0, 0, 1}, [](PlayerController& p) { p.ignoreMovementObstacles = true; });
+        body->speed = 0;  // the enemy stays in reach
+        Step();
+        for (int i = 0; i < hitches; ++i) rt.Tick(0.3f);  // 8 steps run, the rest of the backlog dropped
+        rt.Tick(1.0f / 60);
+        eng::Node* enemy = Thing("Enemy", {0, 0.45f, 0.4f});
+        body->ResetOrigin(head->Position());  // in a frame tick of 1/60 s
+        int frames = 0;
+        while (log.Count("ENEMY COLLISION") == 0 && frames < 120) {
+            rt.Tick(1.0f / 60);
+            ++frames;
+        }
+        // 5/60 s of grace: the fifth step at 50 Hz falls in the sixth frame.
+        EXPECT_GE(frames, 5);
+        EXPECT_LE(frames, 7);
+        rt.Scene().Remove(snake);
+        rt.Scene().Remove(enemy);
+        Step();
+    }
+}
+
 TEST_F(Collisions, APickupPaysRecordsItselfAndGoesBackToItsPool) {
     MakeSnake(2, {7, 0.45f, 7});
     MapGenerator* map = MakeMap();

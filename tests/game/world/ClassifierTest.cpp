@@ -51,10 +51,10 @@ TEST(Classifier, NoiseSampleWorkedExample) {
     ChunkGenerator g;  // no catalogue: the default noise offset 10000
     g._chunkX = 2;
     g._chunkY = -1;
-    EXPECT_EQ(g.GetNoiseAtCoordinates(3, 4), eng::PerlinNoise(37508.2734375f, 37497.2734375f));
+    EXPECT_EQ(g.GetNoiseAtCoordinates(3, 4), eng::TerrainNoise(37508.2734375f, 37497.2734375f));
     // the tree sample of the same cell reads X = 149060, Y = 149025
     EXPECT_EQ(g.GetNoiseAtCoordinates(10 * 3 - 1000, 10 * 4 - 1000),
-              eng::PerlinNoise(0.25f * (149060.0f + 0.1f), 0.25f * (149025.0f + 0.1f)));
+              eng::TerrainNoise(0.25f * (149060.0f + 0.1f), 0.25f * (149025.0f + 0.1f)));
     // chunk -1's cell 14 and chunk 0's cell -1 are the same sample
     ChunkGenerator a, b;
     a._chunkX = -1;

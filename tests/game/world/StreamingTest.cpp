@@ -92,6 +92,31 @@ TEST_F(Streaming, ADiagonalExitShiftsBothAxesAndBuildsFive) {
     EXPECT_EQ(rt.Scene().Roots().size(), chunksBefore + 5) << "five new chunk nodes; the five old ones still tear down";
 }
 
+// A long frame can carry the head over several chunks in one tick: every
+// chunk outside the new 3 x 3 square goes, and the head lands where the
+// chunk coordinate says, on the negative side too.
+TEST_F(Streaming, AJumpOfSeveralChunksLeavesNineStanding) {
+    struct Case { eng::Vec2i chunks; };
+    const Case cases[] = {{{1, 0}}, {{-2, 0}}, {{0, 5}}, {{-50, 50}}, {{3, -4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chunks.x << "," << c.chunks.y);
+        const eng::Vec3 before = Global();
+        const eng::Vec3 jump(15.0f * c.chunks.x, 0, 15.0f * c.chunks.y);
+        head->SetPosition(head->Position() + jump);
+        ASSERT_TRUE(map->CheckOriginShift());
+        EXPECT_NEAR(glm::length(Global() - (before + jump)), 0, 1e-3f) << "global position kept";
+        EXPECT_GE(head->Position().x, 0.0f);
+        EXPECT_LE(head->Position().x, 15.0f);
+        EXPECT_GE(head->Position().z, 0.0f);
+        EXPECT_LE(head->Position().z, 15.0f);
+        EXPECT_EQ(map->chunksInMemory.size(), 9u);
+        rt.Run(60, 1.0f / 60.0f);  // teardowns finish
+        std::vector<ChunkGenerator*> standing;
+        rt.Scene().FindObjectsOfType(standing);
+        EXPECT_EQ(standing.size(), 9u) << "no chunk left behind";
+    }
+}
+
 TEST_F(Streaming, GetChunkAtRoundsDown) {
     // Walk to currentLocation (4, 7) one chunk at a time.
     for (int i = 0; i < 4; ++i) Drive({15.0f / 20, 0, 0}, 20);
