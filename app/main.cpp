@@ -11,7 +11,12 @@
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
 #include "app/SoundTool.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebRun.h"
+#include "engine/platform/web/WebStorage.h"
+#else
 #include "app/WindowRun.h"
+#endif
 #include "app/WorldTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -67,7 +72,15 @@ int main(int argc, char** argv) {
     else eng::Random::SeedFromEntropy();
     if (!o.dataDir.empty()) eng::DataFolder::Set(o.dataDir);
 
+#ifdef __EMSCRIPTEN__
+    // In a browser the saves live in the page's persistent storage.
+    if (o.dataDir.empty() && !eng::platform::web::SaveFolder().empty())
+        eng::DataFolder::Set(eng::platform::web::SaveFolder());
+    (void)started;
+    if (!o.headless) return tarrowin::app::RunOnPage(o);
+#else
     if (!o.headless) return tarrowin::app::RunWindowed(o, started);
+#endif
     // A level with nothing bounding it runs to game over.
     if (o.level > 0 && (o.autopilot || o.reportJson || o.runs > 1 || !o.framesGiven))
         return tarrowin::app::RunLevelsHeadless(o, std::cout);
