@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,7 +22,11 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/snake/Autopilot.h"
+#include "engine/render/UIButton.h"
+#include "engine/render/UIHitTest.h"
+#include "engine/render/UIText.h"
 #include "game/snake/GameManager.h"
+#include "game/snake/PlayerController.h"
 
 namespace tarrowin::app {
 namespace {
@@ -123,14 +128,42 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_status() {
     if (!g_session) return "{}";
     tarrowin::app::Session& s = *g_session;
     const tarrowin::GameManager* gm = tarrowin::GameManager::Instance.Get();
-    char text[256];
+    const tarrowin::PlayerController* player = s.rt.Scene().FindObjectOfType<tarrowin::PlayerController>();
+    const eng::Vec3 heading = player ? player->_direction : eng::Vec3(0, 0, 0);
+    char text[320];
     std::snprintf(text, sizeof text,
-                  "{\"frames\":%ld,\"scene\":%d,\"run\":%s,\"over\":%s,\"paused\":%s,\"width\":%d,\"height\":%d}",
+                  "{\"frames\":%ld,\"scene\":%d,\"run\":%s,\"over\":%s,\"paused\":%s,\"width\":%d,\"height\":%d,"
+                  "\"heading\":[%.4f,%.4f]}",
                   s.frames, s.rt.Scene().ActiveSceneIndex(), tarrowin::RunInProgress() ? "true" : "false",
                   gm && !gm->gameRunning ? "true" : "false", s.pause && s.pause->Paused() ? "true" : "false",
-                  int(eng::Screen::Width()), int(eng::Screen::Height()));
+                  int(eng::Screen::Width()), int(eng::Screen::Height()), double(heading.x), double(heading.z));
     s.status = text;
     return s.status.c_str();
+}
+
+// Where on the page (CSS pixels from the top-left) a tap presses the
+// button labelled `label`, as "[x,y]", or "" when no such button is hit
+// anywhere: the tests tap the menu the way a player does, in any layout.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_find_button(const char* label) {
+    static std::string out;
+    out.clear();
+    if (!tarrowin::app::g_session) return "";
+    const eng::Vec2 size = eng::Screen::Size();
+    const eng::Vec2 scale = tarrowin::app::g_session->page->PixelScale();
+    const float step = std::max(4.0f, std::min(size.x, size.y) / 90.0f);
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (float y = step / 2; y < size.y; y += step)
+        for (float x = step / 2; x < size.x; x += step) {
+            const eng::UIHit hit = eng::ui::HitTest(eng::Vec2(x, y), size);
+            if (!hit.button || !hit.button->IsInteractable()) continue;
+            const eng::UIText* text = hit.button->GetNode()->GetComponentInChildren<eng::UIText>();
+            if (!text || text->text != label) continue;
+            sx += x, sy += y, ++n;
+        }
+    if (n == 0) return "";
+    out = "[" + eng::ToText(sx / n / scale.x) + "," + eng::ToText((size.y - sy / n) / scale.y) + "]";
+    return out.c_str();
 }
 
 // A stored preference as text ("" when absent), read from the game's store.

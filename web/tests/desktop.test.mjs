@@ -1,0 +1,91 @@
+// The page on a desktop browser (landscape, mouse and keys): a run from
+// the menu to game over whose best time and balance survive a reload, a
+// second visit with the network cut, a lost WebGL context, and links that
+// carry options.
+import { strict as assert } from 'node:assert';
+import { after, before, test } from 'node:test';
+
+import { buttonAt, canvasColours, firstFrame, pref, savesSynced, start, status, waitStatus, watch } from './harness.mjs';
+
+let env;
+before(async () => { env = await start(); });
+after(async () => { await env.stop(); });
+
+test('a run from the menu to game over; the best time and the balance survive a reload; offline next time', async () => {
+  const context = await env.browser.newContext({ viewport: { width: 960, height: 540 } });
+  const page = await context.newPage();
+  const errors = watch(page);
+  await page.goto(`${env.origin}/?seed=7`);
+  await firstFrame(page);
+
+  // The menu is drawn under "Tap to play", whose tap starts the sound.
+  // (Headless chromium lets sound start without a gesture, so only the
+  // "after" can be seen here.)
+  assert.equal(await page.locator('#tap').isVisible(), true);
+  assert.ok((await canvasColours(page)).colours > 40, 'the menu is drawn behind the overlay');
+  await page.mouse.click(480, 270);
+  assert.equal(await page.locator('#tap').isVisible(), false);
+  await page.waitForFunction(() => window.twAudioState() === 'running', null, { timeout: 5000 });
+  const menu = await status(page);
+  assert.equal(menu.scene, 0);
+  assert.deepEqual([menu.width, menu.height], [960, 540]);
+
+  // Pick the first level as a player does; nobody steers, so the run ends
+  // against something or on the clock.
+  const [x, y] = await buttonAt(page, 'Easy');
+  await page.mouse.click(x, y);
+  await waitStatus(page, (s) => s.scene === 1 && s.run, 60000, 'the run starts');
+  const picture = await canvasColours(page);
+  assert.ok(picture.colours > 40 && picture.commonest < 0.8, `frames of the level are drawn: ${JSON.stringify(picture)}`);
+  await waitStatus(page, (s) => s.over, 150000, 'game over');
+
+  const best = await pref(page, 'level1', 1);
+  const balance = await pref(page, 'SnakeCurrency', 0);
+  assert.ok(Number(best) > 0, `a best time is stored: "${best}"`);
+  await savesSynced(page);
+
+  await page.reload();
+  await firstFrame(page);
+  assert.equal(await pref(page, 'level1', 1), best);
+  assert.equal(await pref(page, 'SnakeCurrency', 0), balance || '');
+
+  // The worker has this version's files: the next visit needs no network.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await context.setOffline(true);
+  await page.reload();
+  await firstFrame(page);
+  assert.equal(await pref(page, 'level1', 1), best, 'the saves are there offline too');
+  assert.ok((await canvasColours(page)).colours > 40);
+  await context.close();
+  assert.deepEqual(errors.filter((e) => !/ERR_INTERNET_DISCONNECTED/.test(e)), []);
+});
+
+test('a lost WebGL context brings the picture back, never a frozen black canvas', async () => {
+  const context = await env.browser.newContext({ viewport: { width: 800, height: 600 } });
+  const page = await context.newPage();
+  await page.goto(`${env.origin}/?nosw`);
+  await firstFrame(page);
+  const loaded = await page.evaluate(() => window.twTimings.opened + performance.timeOrigin);
+  await page.evaluate(() => document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
+  await page.waitForFunction((t) => window.twTimings.opened + performance.timeOrigin > t && window.twTimings.firstFrame,
+                             loaded, { timeout: 60000 });
+  assert.ok((await canvasColours(page)).colours > 40);
+  await context.close();
+});
+
+test('a link carries options: the level it names opens at once; unknown or malformed ones are dropped', async () => {
+  const context = await env.browser.newContext({ viewport: { width: 640, height: 480 } });
+  const page = await context.newPage();
+  await page.goto(`${env.origin}/?level=3&seed=7&autopilot&utm_source=chat`);
+  await firstFrame(page);
+  assert.equal((await status(page)).scene, 3);
+  const cases = [
+    ['?level=3&seed=7&autopilot', ['--level', '3', '--seed', '7', '--autopilot']],
+    ['?autopilot=1&profile', ['--autopilot', '--profile']],
+    ['?level=3;rm&seed=-1&data-dir=/etc&autopilot=no', []],
+    ['?screenshot=x.png&level=99999', []],
+  ];
+  for (const [query, args] of cases)
+    assert.deepEqual(await page.evaluate((q) => window.twArgumentsFrom(q), query), args, query);
+  await context.close();
+});
