@@ -142,8 +142,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_status() {
 }
 
 // Where on the page (CSS pixels from the top-left) a tap presses the
-// button labelled `label`, as "[x,y]", or "" when no such button is hit
-// anywhere: the tests tap the menu the way a player does, in any layout.
+// button labelled `label` (or, for "@joystick", grabs the on-screen stick),
+// as "[x,y]", or "" when nothing such is hit anywhere: the tests touch the
+// screens the way a player does, in any layout.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_find_button(const char* label) {
     static std::string out;
     out.clear();
@@ -156,9 +157,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_find_button(const char* label) {
     for (float y = step / 2; y < size.y; y += step)
         for (float x = step / 2; x < size.x; x += step) {
             const eng::UIHit hit = eng::ui::HitTest(eng::Vec2(x, y), size);
-            if (!hit.button || !hit.button->IsInteractable()) continue;
-            const eng::UIText* text = hit.button->GetNode()->GetComponentInChildren<eng::UIText>();
-            if (!text || text->text != label) continue;
+            if (std::string_view(label) == "@joystick") {
+                if (!hit.joystick) continue;
+            } else {
+                if (!hit.button || !hit.button->IsInteractable()) continue;
+                const eng::UIText* text = hit.button->GetNode()->GetComponentInChildren<eng::UIText>();
+                if (!text || text->text != label) continue;
+            }
             sx += x, sy += y, ++n;
         }
     if (n == 0) return "";

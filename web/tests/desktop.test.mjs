@@ -30,23 +30,23 @@ test('a run from the menu to game over; the best time and the balance survive a 
   assert.equal(menu.scene, 0);
   assert.deepEqual([menu.width, menu.height], [960, 540]);
 
-  // Pick the first level as a player does; nobody steers, so the run ends
-  // against something or on the clock.
-  const [x, y] = await buttonAt(page, 'Easy');
+  // Pick a level as a player does; nobody steers, and on "Impossible" the
+  // enemies soon end the run (else the clock does).
+  const [x, y] = await buttonAt(page, 'Impossible');
   await page.mouse.click(x, y);
-  await waitStatus(page, (s) => s.scene === 1 && s.run, 60000, 'the run starts');
+  await waitStatus(page, (s) => s.scene === 7 && s.run, 60000, 'the run starts');
   const picture = await canvasColours(page);
   assert.ok(picture.colours > 40 && picture.commonest < 0.8, `frames of the level are drawn: ${JSON.stringify(picture)}`);
   await waitStatus(page, (s) => s.over, 150000, 'game over');
 
-  const best = await pref(page, 'level1', 1);
+  const best = await pref(page, 'level7', 1);
   const balance = await pref(page, 'SnakeCurrency', 0);
   assert.ok(Number(best) > 0, `a best time is stored: "${best}"`);
   await savesSynced(page);
 
   await page.reload();
   await firstFrame(page);
-  assert.equal(await pref(page, 'level1', 1), best);
+  assert.equal(await pref(page, 'level7', 1), best);
   assert.equal(await pref(page, 'SnakeCurrency', 0), balance || '');
 
   // The worker has this version's files: the next visit needs no network.
@@ -54,7 +54,7 @@ test('a run from the menu to game over; the best time and the balance survive a 
   await context.setOffline(true);
   await page.reload();
   await firstFrame(page);
-  assert.equal(await pref(page, 'level1', 1), best, 'the saves are there offline too');
+  assert.equal(await pref(page, 'level7', 1), best, 'the saves are there offline too');
   assert.ok((await canvasColours(page)).colours > 40);
   await context.close();
   assert.deepEqual(errors.filter((e) => !/ERR_INTERNET_DISCONNECTED/.test(e)), []);
