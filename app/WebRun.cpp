@@ -3,9 +3,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameStart.h"
 #include "engine/audio/openal/OpenALAudioBackend.h"
@@ -52,6 +54,10 @@ struct Session {
     double last = 0;
     long frames = 0;
     std::string status;
+    // With --profile: CPU milliseconds of the last frames (update and render
+    // submission), kept in a ring so a long session grows nothing.
+    std::array<float, 600> frameMs{};
+    long profiled = 0;
 };
 Session* g_session = nullptr;
 
@@ -68,12 +74,15 @@ bool Frame(Session& s) {
     const float dt = float(std::min(now - s.last, 0.25));
     s.last = now;
     if (s.page->Hidden()) return true;
+    const double t0 = eng::platform::WebPage::Time();
     if (s.pause->Paused()) {
         s.rt.Input().BeginFrame(dt);
         s.pause->PollResume(s.rt.Input());
         s.renderer.Render(eng::Screen::Size());
     } else {
         s.rt.Tick(dt);
+        if (s.options.profile)
+            s.frameMs[size_t(s.profiled++ % long(s.frameMs.size()))] = float((eng::platform::WebPage::Time() - t0) * 1000.0);
     }
     if (s.frames++ == 0) tw_page_first_frame();
     return !(s.options.framesGiven && s.frames >= s.options.frames);
@@ -177,6 +186,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_pref(const char* key, int kind) {
     const eng::KeyValueStore& store = eng::KeyValueStore::Current();
     if (!store.HasKey(key)) return "";
     out = kind == 0 ? eng::ToText(store.GetInt(key)) : kind == 1 ? eng::ToText(store.GetFloat(key)) : store.GetString(key);
+    return out.c_str();
+}
+
+// With --profile: the median and 99th percentile of the frame CPU time over
+// the last frames played, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_profile() {
+    static std::string out;
+    if (!tarrowin::app::g_session) return "{}";
+    const tarrowin::app::Session& s = *tarrowin::app::g_session;
+    std::vector<float> v(s.frameMs.begin(), s.frameMs.begin() + std::min<long>(s.profiled, long(s.frameMs.size())));
+    std::sort(v.begin(), v.end());
+    auto at = [&](double p) { return v.empty() ? 0.0 : double(v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]); };
+    out = "{\"frames\":" + eng::ToText(v.size()) + ",\"medianMs\":" + eng::ToText(at(0.5)) + ",\"p99Ms\":" + eng::ToText(at(0.99)) + "}";
     return out.c_str();
 }
 

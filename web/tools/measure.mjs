@@ -1,0 +1,83 @@
+// Prints the web build's figures: the download (gzip-compressed), the time
+// from opening the page to the first drawn menu frame in headless chromium
+// (first visit, then a cached one), and the frame CPU time of a run in the
+// browser beside the desktop build's on the same machine.
+// Usage: node web/tools/measure.mjs [native tarrowin]   (after scripts/web --build-only)
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+import { chromium } from 'playwright-core';
+
+import { serve } from './serve.mjs';
+
+const repo = new URL('../..', import.meta.url).pathname;
+const site = process.env.TW_WEB_SITE || join(repo, 'build-web');
+const native = process.argv[2] || join(repo, 'build/release/app/tarrowin');
+const kb = (n) => (n / 1024).toFixed(0) + ' KiB';
+
+// Download: what a first visit fetches.
+let total = 0;
+const rows = [];
+for (const name of ['tarrowin.wasm', 'tarrowin.data', 'tarrowin.js', 'index.html', 'page.js', 'sw.js', 'manifest.webmanifest']) {
+  const bytes = readFileSync(join(site, name));
+  const gz = gzipSync(bytes, { level: 9 }).length;
+  total += gz;
+  rows.push(`  ${name.padEnd(22)} ${kb(bytes.length).padStart(9)}  gzip ${kb(gz).padStart(8)}`);
+}
+console.log('Download (goal: at most 1 MiB gzip-compressed):');
+console.log(rows.join('\n'));
+console.log(`  total gzip-compressed  ${kb(total)} (${(total / 1048576).toFixed(2)} MiB)`);
+
+const server = await serve(site, 0);
+const origin = `http://127.0.0.1:${server.address().port}`;
+const browser = await chromium.launch({
+  executablePath: process.env.TW_CHROMIUM || '/usr/bin/chromium', headless: true,
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+});
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+// First menu frame, measured from the navigation's start.
+const first = [], cached = [];
+for (let i = 0; i < 3; i++) {
+  const context = await browser.newContext({ viewport: { width: 960, height: 540 } });
+  const page = await context.newPage();
+  for (const into of [first, cached]) {
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => window.twTimings && window.twTimings.firstFrame, null, { timeout: 60000 });
+    into.push(await page.evaluate(() => window.twTimings.firstFrame));
+    if (into === first) await page.evaluate(() => navigator.serviceWorker.ready);
+  }
+  await context.close();
+}
+console.log('Page open to the first drawn menu frame (localhost, headless chromium, SwiftShader WebGL2; median of 3):');
+console.log(`  first visit ${median(first).toFixed(0)} ms (goal 1500) [${first.map((t) => t.toFixed(0)).join(', ')}]`);
+console.log(`  cached      ${median(cached).toFixed(0)} ms (goal 500) [${cached.map((t) => t.toFixed(0)).join(', ')}]`);
+
+// Frame CPU during a run: the autopilot on level 1 at 960 x 540.
+const context = await browser.newContext({ viewport: { width: 960, height: 540 } });
+const page = await context.newPage();
+await page.goto(`${origin}/?level=1&seed=7&autopilot&profile&nosw`);
+await page.waitForFunction(() => window.twTimings && window.twTimings.firstFrame, null, { timeout: 60000 });
+await page.click('#tap');
+await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._tw_status())).run, null, { timeout: 60000 });
+await page.waitForTimeout(8000);
+const web = await page.evaluate(() => JSON.parse(UTF8ToString(Module._tw_profile())));
+await browser.close();
+server.close();
+console.log('Frame CPU time during a run (update + render submission, level 1, autopilot, 960 x 540):');
+console.log(`  browser: median ${web.medianMs.toFixed(2)} ms, p99 ${web.p99Ms.toFixed(2)} ms over ${web.frames} frames`);
+if (existsSync(native)) {
+  const args = ['--windowed', '960x540', '--level', '1', '--seed', '7', '--autopilot', '--profile', '--frames', '900', '--quiet',
+                '--data-dir', mkdtempSync(join(tmpdir(), 'tw-measure-'))];
+  const cmd = process.env.DISPLAY ? [native, ...args] : ['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24', native, ...args];
+  const out = execFileSync(cmd[0], cmd.slice(1), { encoding: 'utf8', env: { ...process.env, TW_DATA_ROOT: join(repo, 'data') } });
+  const line = out.split('\n').find((l) => l.includes('CPU per frame')) || '(no profile line)';
+  const m = /median ([\d.]+) ms, p99 ([\d.]+)/.exec(line);
+  console.log(m ? `  native:  median ${m[1]} ms, p99 ${m[2]} ms (${native}); browser / native = ${(web.medianMs / Number(m[1])).toFixed(2)}`
+                : `  native:  ${line}`);
+} else {
+  console.log(`  native:  no desktop build at ${native} (cmake --build --preset release)`);
+}
