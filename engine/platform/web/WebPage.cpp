@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/platform/web/DomKeys.h"
+#include "engine/platform/web/PageTranslation.h"
 
 namespace eng::platform {
 namespace {
@@ -47,19 +47,6 @@ EM_JS(void, tw_page_context_lost, (), {
 });
 
 }  // namespace
-
-double DrawingRatio(double devicePixelRatio) {
-    if (!std::isfinite(devicePixelRatio) || devicePixelRatio <= 0) return 1.0;
-    return devicePixelRatio > 3.0 ? 3.0 : devicePixelRatio;
-}
-
-Vec2 FramebufferFor(double cssWidth, double cssHeight, double ratio) {
-    auto side = [&](double css) {
-        const double px = std::round((std::isfinite(css) ? css : 0.0) * ratio);
-        return static_cast<float>(px < 1.0 ? 1.0 : (px > 8192.0 ? 8192.0 : px));
-    };
-    return Vec2(side(cssWidth), side(cssHeight));
-}
 
 std::unique_ptr<WebPage> WebPage::Open(const std::string& selector, DeviceInput& devices, std::string& error) {
     std::unique_ptr<WebPage> page(new WebPage(selector, devices));

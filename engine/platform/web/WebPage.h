@@ -61,10 +61,4 @@ private:
     bool hidden_ = false;
 };
 
-// The device pixel ratio the canvas is drawn at: the screen's own, within
-// reason (a ratio above 3 costs fill rate no eye sees; a broken one is 1).
-double DrawingRatio(double devicePixelRatio);
-// Framebuffer pixels for a canvas of `css` CSS pixels at `ratio`, at least 1.
-Vec2 FramebufferFor(double cssWidth, double cssHeight, double ratio);
-
 }  // namespace eng::platform

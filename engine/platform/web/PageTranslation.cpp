@@ -1,4 +1,6 @@
-#include "engine/platform/web/DomKeys.h"
+#include "engine/platform/web/PageTranslation.h"
+
+#include <cmath>
 
 namespace eng::platform {
 namespace {
@@ -33,6 +35,19 @@ Key KeyFromDomCode(std::string_view code) {
     for (const Named& n : kNamed)
         if (n.code == code) return n.key;
     return Key::None;
+}
+
+double DrawingRatio(double devicePixelRatio) {
+    if (!std::isfinite(devicePixelRatio) || devicePixelRatio <= 0) return 1.0;
+    return devicePixelRatio > 3.0 ? 3.0 : devicePixelRatio;
+}
+
+Vec2 FramebufferFor(double cssWidth, double cssHeight, double ratio) {
+    auto side = [&](double css) {
+        const double px = std::round((std::isfinite(css) ? css : 0.0) * ratio);
+        return static_cast<float>(px < 1.0 ? 1.0 : (px > 8192.0 ? 8192.0 : px));
+    };
+    return Vec2(side(cssWidth), side(cssHeight));
 }
 
 }  // namespace eng::platform
