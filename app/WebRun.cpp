@@ -57,6 +57,8 @@ struct Session {
     // With --profile: CPU milliseconds of the last frames (update and render
     // submission), kept in a ring so a long session grows nothing.
     std::array<float, 600> frameMs{};
+    std::array<float, 600> updateMs{};  // the same frames less the render submission
+    double drawMs = 0;
     long profiled = 0;
 };
 Session* g_session = nullptr;
@@ -80,9 +82,13 @@ bool Frame(Session& s) {
         s.pause->PollResume(s.rt.Input());
         s.renderer.Render(eng::Screen::Size());
     } else {
+        s.drawMs = 0;
         s.rt.Tick(dt);
-        if (s.options.profile)
-            s.frameMs[size_t(s.profiled++ % long(s.frameMs.size()))] = float((eng::platform::WebPage::Time() - t0) * 1000.0);
+        if (s.options.profile) {
+            const size_t i = size_t(s.profiled++ % long(s.frameMs.size()));
+            s.frameMs[i] = float((eng::platform::WebPage::Time() - t0) * 1000.0);
+            s.updateMs[i] = s.frameMs[i] - float(s.drawMs);
+        }
     }
     if (s.frames++ == 0) tw_page_first_frame();
     return !(s.options.framesGiven && s.frames >= s.options.frames);
@@ -123,7 +129,11 @@ int RunOnPage(const Options& o) {
         // A page cannot close itself: Escape only pauses.
         if (in.GetKeyDown(eng::Key::Escape)) s.pause->OnEscape();
     };
-    s.rt.onDraw = [] { s.renderer.Render(eng::Screen::Size()); };
+    s.rt.onDraw = [] {
+        const double t0 = eng::platform::WebPage::Time();
+        s.renderer.Render(eng::Screen::Size());
+        s.drawMs = (eng::platform::WebPage::Time() - t0) * 1000.0;
+    };
     s.last = eng::platform::WebPage::Time();
     eng::platform::RunMainLoop([] { return Frame(s); });
     return 0;
@@ -195,10 +205,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_profile() {
     static std::string out;
     if (!tarrowin::app::g_session) return "{}";
     const tarrowin::app::Session& s = *tarrowin::app::g_session;
-    std::vector<float> v(s.frameMs.begin(), s.frameMs.begin() + std::min<long>(s.profiled, long(s.frameMs.size())));
-    std::sort(v.begin(), v.end());
-    auto at = [&](double p) { return v.empty() ? 0.0 : double(v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]); };
-    out = "{\"frames\":" + eng::ToText(v.size()) + ",\"medianMs\":" + eng::ToText(at(0.5)) + ",\"p99Ms\":" + eng::ToText(at(0.99)) + "}";
+    const size_t n = size_t(std::min<long>(s.profiled, long(s.frameMs.size())));
+    auto stats = [n](const std::array<float, 600>& ring, const char* name) {
+        std::vector<float> v(ring.begin(), ring.begin() + long(n));
+        std::sort(v.begin(), v.end());
+        auto at = [&](double p) { return v.empty() ? 0.0 : double(v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]); };
+        return std::string(",\"") + name + "MedianMs\":" + eng::ToText(at(0.5)) + ",\"" + name + "P99Ms\":" + eng::ToText(at(0.99));
+    };
+    out = "{\"frames\":" + eng::ToText(n) + stats(s.frameMs, "frame") + stats(s.updateMs, "update") + "}";
     return out.c_str();
 }
 

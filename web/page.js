@@ -111,6 +111,7 @@
       tap.style.display = 'flex';
       tap.focus();
     },
+    onRuntimeInitialized: function () { timings.started = performance.now(); },
     twFailed: fail,
     twContextLost: function () {
       fail('Restoring the picture…');

@@ -68,16 +68,42 @@ const web = await page.evaluate(() => JSON.parse(UTF8ToString(Module._tw_profile
 await browser.close();
 server.close();
 console.log('Frame CPU time during a run (update + render submission, level 1, autopilot, 960 x 540):');
-console.log(`  browser: median ${web.medianMs.toFixed(2)} ms, p99 ${web.p99Ms.toFixed(2)} ms over ${web.frames} frames`);
+console.log(`  browser: update + submission median ${web.frameMedianMs.toFixed(2)} ms, p99 ${web.frameP99Ms.toFixed(2)}; ` +
+            `update alone median ${web.updateMedianMs.toFixed(2)}, p99 ${web.updateP99Ms.toFixed(2)} (over ${web.frames} frames)`);
 if (existsSync(native)) {
   const args = ['--windowed', '960x540', '--level', '1', '--seed', '7', '--autopilot', '--profile', '--frames', '900', '--quiet',
                 '--data-dir', mkdtempSync(join(tmpdir(), 'tw-measure-'))];
   const cmd = process.env.DISPLAY ? [native, ...args] : ['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24', native, ...args];
-  const out = execFileSync(cmd[0], cmd.slice(1), { encoding: 'utf8', env: { ...process.env, TW_DATA_ROOT: join(repo, 'data') } });
+  const out = execFileSync(cmd[0], cmd.slice(1), { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"], env: { ...process.env, TW_DATA_ROOT: join(repo, "data") } });
   const line = out.split('\n').find((l) => l.includes('CPU per frame')) || '(no profile line)';
-  const m = /median ([\d.]+) ms, p99 ([\d.]+)/.exec(line);
-  console.log(m ? `  native:  median ${m[1]} ms, p99 ${m[2]} ms (${native}); browser / native = ${(web.medianMs / Number(m[1])).toFixed(2)}`
-                : `  native:  ${line}`);
+  const m = /render submission median ([\d.]+) ms, p99 ([\d.]+) ms; update alone median ([\d.]+), p99 ([\d.]+)/.exec(line);
+  if (!m) console.log(`  native:  ${line}`);
+  else {
+    console.log(`  native:  update + submission median ${m[1]} ms, p99 ${m[2]}; update alone median ${m[3]}, p99 ${m[4]} (${native})`);
+    console.log(`  browser / native: update + submission ${(web.frameMedianMs / Number(m[1])).toFixed(2)}x, ` +
+                `update alone ${(web.updateMedianMs / Number(m[3])).toFixed(2)}x (goal: within 1.5x)`);
+  }
 } else {
   console.log(`  native:  no desktop build at ${native} (cmake --build --preset release)`);
 }
+console.log('  (SwiftShader draws in software in the GPU process; a slow picture means few frames, each');
+console.log('   catching up more physics steps, so the in-page figures overstate the game\'s own cost.)');
+
+// The game's own CPU, without any drawing: the same seeded headless frames
+// in wasm under node and natively. Median of 5 runs each.
+const headless = ['--headless', '--level', '1', '--frames', '3000', '--seed', '7'];
+const wall = (cmd, args, cwd) => {
+  const out = execFileSync(cmd, args, { cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'],
+                                        env: { ...process.env, TW_DATA_ROOT: join(repo, 'data') } });
+  return Number(/([\d.]+) ms of wall time/.exec(out)[1]);
+};
+const wasmRuns = [], nativeRuns = [];
+for (let i = 0; i < 5; i++) {
+  wasmRuns.push(wall(process.execPath, ['--no-experimental-fetch', 'tarrowin.js', ...headless, '--data-dir', '/tmp/tw'], site));
+  if (existsSync(native)) nativeRuns.push(wall(native, [...headless, '--data-dir', mkdtempSync(join(tmpdir(), 'tw-measure-'))]));
+}
+console.log('Update CPU without drawing (3000 headless frames of level 1, median of 5):');
+console.log(`  wasm under node ${(median(wasmRuns) / 3000).toFixed(3)} ms per frame [${wasmRuns.join(', ')} ms]`);
+if (nativeRuns.length)
+  console.log(`  native          ${(median(nativeRuns) / 3000).toFixed(3)} ms per frame [${nativeRuns.join(', ')} ms]; ` +
+              `wasm / native = ${(median(wasmRuns) / median(nativeRuns)).toFixed(2)}x`);

@@ -57,10 +57,10 @@ std::unique_ptr<WebPage> WebPage::Open(const std::string& selector, DeviceInput&
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
-    attrs.antialias = EM_TRUE;
+    attrs.antialias = EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
     // Kept so the share picture and the tests can read the frame back.
-    attrs.preserveDrawingBuffer = EM_TRUE;
+    attrs.preserveDrawingBuffer = EM_FALSE;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector.c_str(), &attrs);
     if (context <= 0) {
