@@ -27,6 +27,7 @@
 #include "engine/render/UIButton.h"
 #include "engine/render/UIHitTest.h"
 #include "engine/render/UIText.h"
+#include "game/snake/CountdownText.h"
 #include "game/snake/GameManager.h"
 #include "game/snake/PlayerController.h"
 
@@ -115,9 +116,12 @@ int RunOnPage(const Options& o) {
 
     s.page->onResize = [](eng::Vec2 fb) { eng::Screen::SetSize(fb); };
     s.page->onFocus = [](bool focused) { s.pause->OnFocus(focused); };
+    // Hidden (another tab, the phone's home screen): a run pauses whether or
+    // not the page ever had the focus, and the saves go to storage now, as
+    // the browser may end a hidden page without notice.
     s.page->onVisibility = [](bool hidden) {
         if (hidden) {
-            s.pause->OnFocus(false);
+            s.pause->Pause();
             SaveEverything();
         }
     };
@@ -142,6 +146,7 @@ int RunOnPage(const Options& o) {
 }  // namespace tarrowin::app
 
 // For the page's scripts and the browser tests: where the game is, as JSON.
+// "run": a run is being played (past its loading pass and countdown).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_status() {
     using tarrowin::app::g_session;
     if (!g_session) return "{}";
@@ -149,11 +154,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_status() {
     const tarrowin::GameManager* gm = tarrowin::GameManager::Instance.Get();
     const tarrowin::PlayerController* player = s.rt.Scene().FindObjectOfType<tarrowin::PlayerController>();
     const eng::Vec3 heading = player ? player->_direction : eng::Vec3(0, 0, 0);
+    // Played, not the loading pass or the countdown: the countdown's node is gone.
+    const tarrowin::CountdownText* countdown = s.rt.Scene().FindObjectOfType<tarrowin::CountdownText>();
+    const bool counting = countdown && countdown->countdownHost.Get();
+    const bool run = tarrowin::RunInProgress() && !counting;
     char text[320];
     std::snprintf(text, sizeof text,
                   "{\"frames\":%ld,\"scene\":%d,\"run\":%s,\"over\":%s,\"paused\":%s,\"width\":%d,\"height\":%d,"
                   "\"heading\":[%.4f,%.4f]}",
-                  s.frames, s.rt.Scene().ActiveSceneIndex(), tarrowin::RunInProgress() ? "true" : "false",
+                  s.frames, s.rt.Scene().ActiveSceneIndex(), run ? "true" : "false",
                   gm && !gm->gameRunning ? "true" : "false", s.pause && s.pause->Paused() ? "true" : "false",
                   int(eng::Screen::Width()), int(eng::Screen::Height()), double(heading.x), double(heading.z));
     s.status = text;

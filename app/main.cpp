@@ -58,6 +58,14 @@ int main(int argc, char** argv) {
         return tarrowin::app::RunSoundTool(args, std::cout, std::cerr);
     }
     tarrowin::app::ParseResult parsed = tarrowin::app::ParseOptions(args);
+#ifdef __EMSCRIPTEN__
+    // A link whose options this build refuses (?level=99) opens the menu,
+    // not a page that never starts.
+    if (!parsed.error.empty() && !eng::platform::web::SaveFolder().empty()) {
+        eng::Log::Warning("Ignoring the page's options: ", parsed.error);
+        parsed = tarrowin::app::ParseOptions({});
+    }
+#endif
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tarrowin: %s\n", parsed.error.c_str());
         return 2;

@@ -47,6 +47,7 @@
       var sum = 0;
       for (var k in got) sum += got[k];
       var pct = total > 0 ? Math.min(100, Math.round(100 * sum / total)) : 0;
+      timings.progress = pct;
       fill.style.width = pct + '%';
       loading.setAttribute('aria-valuenow', String(pct));
       note.textContent = 'Loading… ' + pct + '%';
@@ -90,7 +91,8 @@
   };
 
   function play(event) {
-    if (event) event.preventDefault();
+    // The tap (or Enter) that starts the sound is not also a tap in the game.
+    if (event) { event.preventDefault(); event.stopPropagation(); }
     audioContexts().forEach(function (c) { if (c.state !== 'running') c.resume(); });
     tap.style.display = 'none';
     canvas.focus();

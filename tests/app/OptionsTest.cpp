@@ -65,6 +65,7 @@ TEST(Options, DefaultsAndHelp) {
 TEST(Options, BadInputIsRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "10x"}, {"--frame-dt", "0"}, {"--frame-dt", "nan"},
+        {"--frame-dt", "1e-60"}, {"--frame-dt", "0.02s"}, {"--frame-dt", ""},
         {"--frame-dt", "2"}, {"--seed", "-4"}, {"--level", "9"}, {"--level", "0"}, {"--data-dir", ""},
         {"--fly"},
         {"--windowed"}, {"--windowed", "1280"}, {"--windowed", "1280x"}, {"--windowed", "x720"},

@@ -11,32 +11,26 @@ let env;
 before(async () => { env = await start(); });
 after(async () => { await env.stop(); });
 
-test('a run from the menu to game over; the best time and the balance survive a reload; offline next time', async () => {
-  const context = await env.browser.newContext({ viewport: { width: 960, height: 540 } });
+test('a run to game over; the best time and the balance survive a reload; offline next time', async () => {
+  // Software WebGL on a shared machine can take half a minute over the
+  // cover and the countdown: the waits are long, the run itself is short.
+  const context = await env.browser.newContext({ viewport: { width: 480, height: 270 } });
   const page = await context.newPage();
   const errors = watch(page);
-  await page.goto(`${env.origin}/?seed=7`);
+  // Nobody steers, and on "Impossible" the enemies soon end the run.
+  await page.goto(`${env.origin}/?level=7&seed=7`);
   await firstFrame(page);
-
-  // The menu is drawn under "Tap to play", whose tap starts the sound.
-  // (Headless chromium lets sound start without a gesture, so only the
-  // "after" can be seen here.)
-  assert.equal(await page.locator('#tap').isVisible(), true);
-  assert.ok((await canvasColours(page)).colours > 40, 'the menu is drawn behind the overlay');
-  await page.mouse.click(480, 270);
-  assert.equal(await page.locator('#tap').isVisible(), false);
-  await page.waitForFunction(() => window.twAudioState() === 'running', null, { timeout: 5000 });
-  const menu = await status(page);
-  assert.equal(menu.scene, 0);
-  assert.deepEqual([menu.width, menu.height], [960, 540]);
-
-  // Pick a level as a player does; nobody steers, and on "Impossible" the
-  // enemies soon end the run (else the clock does).
-  const [x, y] = await buttonAt(page, 'Impossible');
-  await page.mouse.click(x, y);
-  await waitStatus(page, (s) => s.scene === 7 && s.run, 60000, 'the run starts');
+  await page.mouse.click(240, 135);
+  await waitStatus(page, (s) => s.scene === 7 && s.run, 150000, 'the run starts');
   const picture = await canvasColours(page);
   assert.ok(picture.colours > 40 && picture.commonest < 0.8, `frames of the level are drawn: ${JSON.stringify(picture)}`);
+  // Escape pauses the run and any key plays on (unless an enemy was quicker).
+  await page.keyboard.press('Escape');
+  const paused = await waitStatus(page, (s) => s.paused || s.over, 10000, 'Escape pauses');
+  if (paused.paused) {
+    await page.keyboard.press('ArrowLeft');
+    await waitStatus(page, (s) => !s.paused, 5000, 'a key plays on');
+  }
   await waitStatus(page, (s) => s.over, 150000, 'game over');
 
   const best = await pref(page, 'level7', 1);
@@ -61,7 +55,7 @@ test('a run from the menu to game over; the best time and the balance survive a 
 });
 
 test('a lost WebGL context brings the picture back, never a frozen black canvas', async () => {
-  const context = await env.browser.newContext({ viewport: { width: 800, height: 600 } });
+  const context = await env.browser.newContext({ viewport: { width: 480, height: 360 } });
   const page = await context.newPage();
   await page.goto(`${env.origin}/?nosw`);
   await firstFrame(page);
@@ -73,7 +67,7 @@ test('a lost WebGL context brings the picture back, never a frozen black canvas'
   await context.close();
 });
 
-test('a link carries options: the level it names opens at once; unknown or malformed ones are dropped', async () => {
+test('a link carries options: the level it names opens at once; unknown, malformed or refused ones are dropped', async () => {
   const context = await env.browser.newContext({ viewport: { width: 640, height: 480 } });
   const page = await context.newPage();
   await page.goto(`${env.origin}/?level=3&seed=7&autopilot&utm_source=chat`);
@@ -87,5 +81,39 @@ test('a link carries options: the level it names opens at once; unknown or malfo
   ];
   for (const [query, args] of cases)
     assert.deepEqual(await page.evaluate((q) => window.twArgumentsFrom(q), query), args, query);
+
+  // A level this build lacks opens the menu rather than a page that never starts.
+  await page.goto(`${env.origin}/?level=99&nosw`);
+  await firstFrame(page);
+  assert.equal((await status(page)).scene, 0);
   await context.close();
+});
+
+test('the menu under Tap to play, whose tap starts the sound; a level picked there opens', async () => {
+  // Last: the level's loading pass draws the whole world behind its cover,
+  // which keeps software WebGL busy for a long while after.
+  const context = await env.browser.newContext({ viewport: { width: 640, height: 360 } });
+  const page = await context.newPage();
+  const errors = watch(page);
+  await page.goto(`${env.origin}/?seed=7&nosw`);
+  await firstFrame(page);
+  assert.equal(await page.evaluate(() => window.twTimings.progress), 100, 'the loading bar filled');
+  assert.equal(await page.locator('#loading').isVisible(), false);
+  // (Headless chromium lets sound start without a gesture, so only the
+  // "after" can be seen here.)
+  assert.equal(await page.locator('#tap').isVisible(), true);
+  assert.ok((await canvasColours(page)).colours > 40, 'the menu is drawn behind the overlay');
+  await page.mouse.click(320, 180);
+  assert.equal(await page.locator('#tap').isVisible(), false);
+  await page.waitForFunction(() => window.twAudioState() === 'running', null, { timeout: 5000 });
+  const menu = await status(page);
+  assert.equal(menu.scene, 0);
+  assert.deepEqual([menu.width, menu.height], [640, 360]);
+
+  const [x, y] = await buttonAt(page, 'Impossible');
+  await page.mouse.click(x, y);
+  const opened = await waitStatus(page, (s) => s.scene === 7, 30000, 'the level opens from the menu');
+  await waitStatus(page, (s) => s.frames > opened.frames + 2, 30000, 'the level is drawn');
+  await context.close();
+  assert.deepEqual(errors, []);
 });

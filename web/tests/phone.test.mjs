@@ -1,7 +1,7 @@
 // The page on a phone: a portrait screen with touch (Playwright's Pixel 5
-// profile). The canvas fills the screen in device pixels, a thumb on the
-// on-screen stick steers the snake, hiding the page pauses the run, and no gesture scrolls or
-// zooms the page.
+// profile). The canvas fills the screen in device pixels and follows a turn
+// to landscape, a thumb on the on-screen stick steers the snake, hiding the
+// page pauses the run, and no gesture scrolls or zooms the page.
 import { strict as assert } from 'node:assert';
 import { after, before, test } from 'node:test';
 
@@ -21,7 +21,9 @@ function turned(a, b) {
 }
 
 test('touch play in portrait: sharp full-screen canvas, steering by finger, pause when hidden, no scroll or zoom', async () => {
-  const context = await env.browser.newContext({ ...devices['Pixel 5'] });
+  // The phone's own pixel ratio (2.75) costs SwiftShader four times the
+  // pixels of 1.5, which still shows the canvas drawn in device pixels.
+  const context = await env.browser.newContext({ ...devices['Pixel 5'], deviceScaleFactor: 1.5 });
   const page = await context.newPage();
   const errors = watch(page);
   const touch = await context.newCDPSession(page);
@@ -34,7 +36,7 @@ test('touch play in portrait: sharp full-screen canvas, steering by finger, paus
   await page.touchscreen.tap(view.w / 2, view.h / 2);
   assert.equal(await page.locator('#tap').isVisible(), false);
 
-  const s = await waitStatus(page, (t) => t.scene === 1 && t.run, 60000, 'the run starts');
+  const s = await waitStatus(page, (t) => t.scene === 1 && t.run, 150000, 'the run starts');
   assert.deepEqual([s.width, s.height], [Math.round(view.w * view.ratio), Math.round(view.h * view.ratio)],
                    'the framebuffer is the screen in device pixels');
 
@@ -83,10 +85,15 @@ test('touch play in portrait: sharp full-screen canvas, steering by finger, paus
     });
     assert.equal((await status(page)).paused, true, 'paused while hidden');
     await page.touchscreen.tap(view.w / 2, view.h / 2);
-    await waitStatus(page, (t) => !t.paused, 5000, 'a tap plays on');
+    await waitStatus(page, (t) => !t.paused, 30000, 'a tap plays on');
   }
   const picture = await canvasColours(page);
   assert.ok(picture.colours > 40 && picture.commonest < 0.8, `the level is drawn: ${JSON.stringify(picture)}`);
+
+  // Turned to landscape: the canvas follows.
+  await page.setViewportSize({ width: view.h, height: view.w });
+  await waitStatus(page, (t) => t.width === Math.round(view.h * view.ratio) && t.height === Math.round(view.w * view.ratio),
+                   30000, 'the canvas follows the turn');
   await context.close();
   assert.deepEqual(errors, []);
 });

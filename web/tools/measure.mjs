@@ -56,36 +56,42 @@ console.log('Page open to the first drawn menu frame (localhost, headless chromi
 console.log(`  first visit ${median(first).toFixed(0)} ms (goal 1500) [${first.map((t) => t.toFixed(0)).join(', ')}]`);
 console.log(`  cached      ${median(cached).toFixed(0)} ms (goal 500) [${cached.map((t) => t.toFixed(0)).join(', ')}]`);
 
-// Frame CPU during a run: the autopilot on level 1 at 960 x 540.
-const context = await browser.newContext({ viewport: { width: 960, height: 540 } });
-const page = await context.newPage();
-await page.goto(`${origin}/?level=1&seed=7&autopilot&profile&nosw`);
-await page.waitForFunction(() => window.twTimings && window.twTimings.firstFrame, null, { timeout: 60000 });
-await page.click('#tap');
-await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._tw_status())).run, null, { timeout: 60000 });
-await page.waitForTimeout(8000);
-const web = await page.evaluate(() => JSON.parse(UTF8ToString(Module._tw_profile())));
+// Frame CPU during a run: the autopilot on level 1, at a small and a
+// larger canvas, in the browser and in the desktop window.
+const sizes = [[320, 180], [960, 540]];
+const inPage = [];
+for (const [w, h] of sizes) {
+  const context = await browser.newContext({ viewport: { width: w, height: h } });
+  const page = await context.newPage();
+  await page.goto(`${origin}/?level=1&seed=7&autopilot&profile&nosw`);
+  await page.waitForFunction(() => window.twTimings && window.twTimings.firstFrame, null, { timeout: 60000 });
+  await page.click('#tap');
+  await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._tw_status())).run, null, { timeout: 60000 });
+  const f0 = await page.evaluate(() => JSON.parse(UTF8ToString(Module._tw_status())).frames);
+  await page.waitForTimeout(8000);
+  const f1 = await page.evaluate(() => JSON.parse(UTF8ToString(Module._tw_status())).frames);
+  inPage.push({ ...(await page.evaluate(() => JSON.parse(UTF8ToString(Module._tw_profile())))), fps: (f1 - f0) / 8 });
+  await context.close();
+}
 await browser.close();
 server.close();
-console.log('Frame CPU time during a run (update + render submission, level 1, autopilot, 960 x 540):');
-console.log(`  browser: update + submission median ${web.frameMedianMs.toFixed(2)} ms, p99 ${web.frameP99Ms.toFixed(2)}; ` +
-            `update alone median ${web.updateMedianMs.toFixed(2)}, p99 ${web.updateP99Ms.toFixed(2)} (over ${web.frames} frames)`);
-if (existsSync(native)) {
-  const args = ['--windowed', '960x540', '--level', '1', '--seed', '7', '--autopilot', '--profile', '--frames', '900', '--quiet',
-                '--data-dir', mkdtempSync(join(tmpdir(), 'tw-measure-'))];
-  const cmd = process.env.DISPLAY ? [native, ...args] : ['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24', native, ...args];
-  const out = execFileSync(cmd[0], cmd.slice(1), { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"], env: { ...process.env, TW_DATA_ROOT: join(repo, "data") } });
-  const line = out.split('\n').find((l) => l.includes('CPU per frame')) || '(no profile line)';
-  const m = /render submission median ([\d.]+) ms, p99 ([\d.]+) ms; update alone median ([\d.]+), p99 ([\d.]+)/.exec(line);
-  if (!m) console.log(`  native:  ${line}`);
-  else {
-    console.log(`  native:  update + submission median ${m[1]} ms, p99 ${m[2]}; update alone median ${m[3]}, p99 ${m[4]} (${native})`);
-    console.log(`  browser / native: update + submission ${(web.frameMedianMs / Number(m[1])).toFixed(2)}x, ` +
-                `update alone ${(web.updateMedianMs / Number(m[3])).toFixed(2)}x (goal: within 1.5x)`);
+console.log('Frame CPU time during a run (level 1, autopilot; medians, ms; update + render submission / update alone):');
+sizes.forEach(([w, h], i) => {
+  const web = inPage[i];
+  let line = `  ${w} x ${h}: browser ${web.frameMedianMs.toFixed(2)} / ${web.updateMedianMs.toFixed(2)} at ${web.fps.toFixed(0)} fps`;
+  if (existsSync(native)) {
+    const args = ['--windowed', `${w}x${h}`, '--level', '1', '--seed', '7', '--autopilot', '--profile', '--frames', '600', '--quiet',
+                  '--data-dir', mkdtempSync(join(tmpdir(), 'tw-measure-'))];
+    const cmd = process.env.DISPLAY ? [native, ...args] : ['xvfb-run', '-a', '-s', '-screen 0 1280x1024x24', native, ...args];
+    const out = execFileSync(cmd[0], cmd.slice(1), { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'],
+                                                     env: { ...process.env, TW_DATA_ROOT: join(repo, 'data') } });
+    const fps = /([\d.]+) frames per second/.exec(out);
+    const m = /render submission median ([\d.]+) ms, p99 ([\d.]+) ms; update alone median ([\d.]+), p99 ([\d.]+)/.exec(out);
+    if (m) line += `; native ${Number(m[1]).toFixed(2)} / ${Number(m[3]).toFixed(2)} at ${fps ? Number(fps[1]).toFixed(0) : '?'} fps` +
+                   `; browser / native ${(web.frameMedianMs / Number(m[1])).toFixed(2)}x (goal: within 1.5x)`;
   }
-} else {
-  console.log(`  native:  no desktop build at ${native} (cmake --build --preset release)`);
-}
+  console.log(line);
+});
 console.log('  (SwiftShader draws in software in the GPU process; a slow picture means few frames, each');
 console.log('   catching up more physics steps, so the in-page figures overstate the game\'s own cost.)');
 
