@@ -56,6 +56,8 @@ std::string HelpText() {
            "                      (--frame-dt) so the picture is repeatable\n"
            "  --at SECONDS        with --screenshot: game time from the start to the picture (default 8)\n"
            "  --profile           print frame-time statistics at exit\n"
+           "  --shade-per-pixel   light and fog the world per pixel, the reference the game's\n"
+           "                      per-vertex shading is checked against (for measuring)\n"
            "  --frames N          headless: number of frame ticks to run (default 600)\n"
            "  --frame-dt SECONDS  duration of one frame tick, headless or with --screenshot (default 1/60)\n"
            "  --seed S            seed the random source so a run can be replayed\n"
@@ -64,7 +66,10 @@ std::string HelpText() {
            "  --level N           start level N (1-8) the way the menu does (loading pass, countdown)\n"
            "  --autopilot         the code player steers (headless level runs)\n"
            "  --runs K            with --level: play K runs, restarting after each game over\n"
-           "  --report json       with --level: print one JSON object per run\n"
+           "  --report json       with --level: print one JSON object per run; with --input: the\n"
+           "                      final state (scene, balance, look, best times, volumes, steering)\n"
+           "  --input FILE        replay a JSON list of timed events (actions, keys, pointer, select);\n"
+           "                      the run ends at the last event plus --frames frames\n"
            "  --quiet             log warnings and errors only\n"
            "  --help              show this help\n";
 }
@@ -94,6 +99,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--profile") {
             o.profile = true;
+        } else if (a == "--shade-per-pixel") {
+            o.shadePerPixel = true;
         } else if (a == "--windowed") {
             if (!value(v)) break;
             if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
@@ -130,6 +137,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             }
             o.reportJson = true;
+        } else if (a == "--input") {
+            if (!value(v)) break;
+            if (v.empty()) {
+                r.error = "--input needs a file";
+                break;
+            }
+            o.inputFile = v;
         } else if (a == "--frames") {
             o.framesGiven = true;
             if (!value(v)) break;

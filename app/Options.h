@@ -25,6 +25,8 @@ struct Options {
     std::string screenshot;   // a PNG to save; empty: none
     float screenshotAt = 8;   // seconds of game time after the start when the picture is taken
     bool profile = false;     // print frame-time statistics at exit
+    bool shadePerPixel = false;  // the reference shading, for measuring
+    std::string inputFile;    // a scripted journey to replay; empty: none
 };
 
 struct ParseResult {

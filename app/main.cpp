@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
 #else
     if (!o.headless) return tarrowin::app::RunWindowed(o, started);
 #endif
+    if (!o.inputFile.empty()) return tarrowin::app::RunJourneyHeadless(o, std::cout, std::cerr);
     // A level with nothing bounding it runs to game over.
     if (o.level > 0 && (o.autopilot || o.reportJson || o.runs > 1 || !o.framesGiven))
         return tarrowin::app::RunLevelsHeadless(o, std::cout);

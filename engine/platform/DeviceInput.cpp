@@ -202,7 +202,8 @@ void DeviceInput::PollPad(const PadState* state) {
     input_.SetAxisSource(Axis::Vertical, AxisSource::Gamepad, axes.y);
     const std::pair<bool, Key> buttons[] = {{state->left, Key::Left},   {state->right, Key::Right},
                                             {state->up, Key::Up},       {state->down, Key::Down},
-                                            {state->a, Key::Enter},     {state->start, Key::Escape}};
+                                            {state->a, Key::Enter},     {state->start, Key::Escape},
+                                            {state->b, Key::Backspace}};  // back, as Escape
     for (const auto& [held, key] : buttons) {
         if (held) Hold(key, kPad);
         else LetGo(key, kPad);
@@ -230,6 +231,7 @@ void DeviceInput::PollGamepad(const GLFWgamepadstate* state) {
     pad.down = state->buttons[GLFW_GAMEPAD_BUTTON_DPAD_DOWN] == GLFW_PRESS;
     pad.a = state->buttons[GLFW_GAMEPAD_BUTTON_A] == GLFW_PRESS;
     pad.start = state->buttons[GLFW_GAMEPAD_BUTTON_START] == GLFW_PRESS;
+    pad.b = state->buttons[GLFW_GAMEPAD_BUTTON_B] == GLFW_PRESS;
     PollPad(&pad);
 }
 #endif

@@ -30,7 +30,7 @@ Vec2 WindowToPixels(double x, double y, Vec2 pixelScale, float framebufferHeight
 struct PadState {
     float leftX = 0, leftY = 0;  // the left stick, y positive down
     bool left = false, right = false, up = false, down = false;  // the d-pad
-    bool a = false, start = false;
+    bool a = false, b = false, start = false;
 };
 
 class DeviceInput {
@@ -64,7 +64,7 @@ public:
 
     // Once per frame with the pad's state, or null when there is no pad.
     // The left stick feeds AxisSource::Gamepad (up is +Vertical); the d-pad
-    // holds the arrow keys, A holds Enter and Start holds Escape.
+    // holds the arrow keys, A holds Enter, B Backspace and Start Escape.
     void PollGamepad(const GLFWgamepadstate* state);
     void PollPad(const PadState* state);
 

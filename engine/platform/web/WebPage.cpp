@@ -125,6 +125,7 @@ void WebPage::BeginFrame() {
             pad.leftX = float(g.axis[0]);
             pad.leftY = float(g.axis[1]);
             pad.a = g.digitalButton[0];
+            pad.b = g.digitalButton[1];
             pad.start = g.digitalButton[9];
             pad.up = g.digitalButton[12];
             pad.down = g.digitalButton[13];
