@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,15 @@
 #include "engine/platform/DeviceInput.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/web/WebPage.h"
+#include "engine/platform/web/WebShareSheet.h"
 #include "engine/platform/web/WebStorage.h"
+#include "engine/render/CaptureRequest.h"
 #include "engine/render/Screen.h"
 #include "engine/render/UIEvents.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/frontend/MenuController.h"
+#include "game/scenes/FrontEndInput.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/snake/Autopilot.h"
 #include "engine/render/UIButton.h"
@@ -52,6 +58,7 @@ struct Session {
     eng::gl::GLRenderer renderer;
     Autopilot pilot;
     std::unique_ptr<PauseControl> pause;
+    eng::platform::web::WebShareSheet share;
     double last = 0;
     long frames = 0;
     std::string status;
@@ -80,7 +87,7 @@ bool Frame(Session& s) {
     const double t0 = eng::platform::WebPage::Time();
     if (s.pause->Paused()) {
         s.rt.Input().BeginFrame(dt);
-        s.pause->PollResume(s.rt.Input());
+        s.pause->PollPaused(s.rt.Input());
         s.renderer.Render(eng::Screen::Size());
     } else {
         s.drawMs = 0;
@@ -126,17 +133,18 @@ int RunOnPage(const Options& o) {
         }
     };
     s.page->onContextLost = [] { SaveEverything(); };
-    s.rt.onFrameStart = [] {
-        eng::InputState& in = s.rt.Input();
-        eng::ui::DispatchPointer(in, eng::Screen::Size());
-        if (in.GetKeyDown(eng::Key::Enter)) eng::ui::SubmitSelected();
-        // A page cannot close itself: Escape only pauses.
-        if (in.GetKeyDown(eng::Key::Escape)) s.pause->OnEscape();
-    };
+    s.rt.onFrameStart = [] { FrontEndFrame(s.rt.Input(), eng::Screen::Size(), s.pause.get()); };
+    // A page cannot close itself: "Quit" goes back to the menu's own screen.
+    MenuController::OnExit = nullptr;
+    eng::ShareSheet::SetCurrent(&s.share);
     s.rt.onDraw = [] {
         const double t0 = eng::platform::WebPage::Time();
         s.renderer.Render(eng::Screen::Size());
         s.drawMs = (eng::platform::WebPage::Time() - t0) * 1000.0;
+        // A share's capture: this very frame, as drawn.
+        if (std::optional<std::filesystem::path> file = eng::capture::Take()) {
+            if (s.renderer.Capture(*file)) eng::Log::Info("Saved the screen to ", file->string());
+        }
     };
     s.last = eng::platform::WebPage::Time();
     eng::platform::RunMainLoop([] { return Frame(s); });

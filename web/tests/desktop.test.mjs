@@ -3,7 +3,10 @@
 // second visit with the network cut, a lost WebGL context, and links that
 // carry options.
 import { strict as assert } from 'node:assert';
+import { readFile } from 'node:fs/promises';
 import { after, before, test } from 'node:test';
+
+import { decodePng } from '../tools/icons.mjs';
 
 import { buttonAt, canvasColours, firstFrame, pref, savesSynced, start, status, waitStatus, watch } from './harness.mjs';
 
@@ -11,10 +14,10 @@ let env;
 before(async () => { env = await start(); });
 after(async () => { await env.stop(); });
 
-test('a run to game over; the best time and the balance survive a reload; offline next time', async () => {
+test('a run to game over; the share fallback gives a PNG; the best time and the balance survive a reload; offline next time', async () => {
   // Software WebGL on a shared machine can take half a minute over the
   // cover and the countdown: the waits are long, the run itself is short.
-  const context = await env.browser.newContext({ viewport: { width: 480, height: 270 } });
+  const context = await env.browser.newContext({ viewport: { width: 480, height: 270 }, acceptDownloads: true });
   const page = await context.newPage();
   const errors = watch(page);
   // Nobody steers, and on "Impossible" the enemies soon end the run.
@@ -24,14 +27,26 @@ test('a run to game over; the best time and the balance survive a reload; offlin
   await waitStatus(page, (s) => s.scene === 7 && s.run, 150000, 'the run starts');
   const picture = await canvasColours(page);
   assert.ok(picture.colours > 40 && picture.commonest < 0.8, `frames of the level are drawn: ${JSON.stringify(picture)}`);
-  // Escape pauses the run and any key plays on (unless an enemy was quicker).
+  // Escape pauses the run and plays on again (unless an enemy was quicker).
   await page.keyboard.press('Escape');
-  const paused = await waitStatus(page, (s) => s.paused || s.over, 10000, 'Escape pauses');
+  const paused = await waitStatus(page, (s) => s.paused || s.over, 20000, 'Escape pauses');
   if (paused.paused) {
-    await page.keyboard.press('ArrowLeft');
-    await waitStatus(page, (s) => !s.paused, 5000, 'a key plays on');
+    await page.keyboard.press('Escape');
+    await waitStatus(page, (s) => !s.paused, 20000, 'Escape plays on');
   }
   await waitStatus(page, (s) => s.over, 150000, 'game over');
+
+  // "Share" on the game-over screen: this browser has no Web Share for
+  // files, so the picture of the frame downloads and the message is copied.
+  await page.waitForFunction(() => UTF8ToString(Module.ccall('tw_find_button', 'number', ['string'], ['Share'])) !== '',
+                             null, { timeout: 30000 });
+  const [sx, sy] = await buttonAt(page, 'Share');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 90000 }), page.mouse.click(sx, sy)]);
+  assert.match(download.suggestedFilename(), /\.png$/);
+  const png = await readFile(await download.path());
+  assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], 'a PNG');
+  const shot = decodePng(png);
+  assert.deepEqual([shot.width, shot.height], [480, 270], 'the frame as drawn');
 
   const best = await pref(page, 'level7', 1);
   const balance = await pref(page, 'SnakeCurrency', 0);
