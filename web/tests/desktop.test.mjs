@@ -1,7 +1,8 @@
-// The page on a desktop browser (landscape, mouse and keys): a run from
-// the menu to game over whose best time and balance survive a reload, a
-// second visit with the network cut, a lost WebGL context, and links that
-// carry options.
+// The page on a desktop browser (landscape, mouse and keys): a run to game
+// over whose share falls back to a PNG download and whose best time and
+// balance survive a reload, a second visit with the network cut, a lost
+// WebGL context, links that carry options, and the menu under "Tap to
+// play" opening a level.
 import { strict as assert } from 'node:assert';
 import { readFile } from 'node:fs/promises';
 import { after, before, test } from 'node:test';
@@ -125,9 +126,10 @@ test('the menu under Tap to play, whose tap starts the sound; a level picked the
   assert.equal(menu.scene, 0);
   assert.deepEqual([menu.width, menu.height], [640, 360]);
 
-  const [x, y] = await buttonAt(page, 'Impossible');
+  // The carousel's level, started with its "Play" button.
+  const [x, y] = await buttonAt(page, 'Play');
   await page.mouse.click(x, y);
-  const opened = await waitStatus(page, (s) => s.scene === 7, 30000, 'the level opens from the menu');
+  const opened = await waitStatus(page, (s) => s.scene > 0, 30000, 'the level opens from the menu');
   await waitStatus(page, (s) => s.frames > opened.frames + 2, 30000, 'the level is drawn');
   await context.close();
   assert.deepEqual(errors, []);
