@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 
 namespace tarrowin::app {
 namespace {
@@ -13,14 +15,13 @@ template <class T> bool ParseNumber(const std::string& text, T& out) {
 }
 
 bool ParseFloat(const std::string& text, float& out) {
-    // from_chars for floats is not in every standard library we build with.
-    try {
-        size_t used = 0;
-        out = std::stof(text, &used);
-        return used == text.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
+    // from_chars for floats is not in every standard library we build with,
+    // and strtof, unlike stof, never throws (the browser build cannot catch).
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtof(text.c_str(), &end);
+    return errno != ERANGE && end == text.c_str() + text.size() && std::isfinite(out);
 }
 
 constexpr int kMinWindowSide = 64;

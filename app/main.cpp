@@ -12,7 +12,12 @@
 #include "app/Options.h"
 #include "app/ServicesTool.h"
 #include "app/SoundTool.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebRun.h"
+#include "engine/platform/web/WebStorage.h"
+#else
 #include "app/WindowRun.h"
+#endif
 #include "app/WorldTool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -73,6 +78,14 @@ int main(int argc, char** argv) {
         return tarrowin::app::RunServicesTool(command, args, std::cout, std::cerr);
     }
     tarrowin::app::ParseResult parsed = tarrowin::app::ParseOptions(args);
+#ifdef __EMSCRIPTEN__
+    // A link whose options this build refuses (?level=99) opens the menu,
+    // not a page that never starts.
+    if (!parsed.error.empty() && !eng::platform::web::SaveFolder().empty()) {
+        eng::Log::Warning("Ignoring the page's options: ", parsed.error);
+        parsed = tarrowin::app::ParseOptions({});
+    }
+#endif
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "tarrowin: %s\n", parsed.error.c_str());
         return 2;
@@ -87,7 +100,15 @@ int main(int argc, char** argv) {
     else eng::Random::SeedFromEntropy();
     if (!o.dataDir.empty()) eng::DataFolder::Set(o.dataDir);
 
+#ifdef __EMSCRIPTEN__
+    // In a browser the saves live in the page's persistent storage.
+    if (o.dataDir.empty() && !eng::platform::web::SaveFolder().empty())
+        eng::DataFolder::Set(eng::platform::web::SaveFolder());
+    (void)started;
+    if (!o.headless) return tarrowin::app::RunOnPage(o);
+#else
     if (!o.headless) return tarrowin::app::RunWindowed(o, started);
+#endif
     if (!o.inputFile.empty()) return tarrowin::app::RunJourneyHeadless(o, std::cout, std::cerr);
     // A level with nothing bounding it runs to game over.
     if (o.level > 0 && (o.autopilot || o.reportJson || o.runs > 1 || !o.framesGiven))

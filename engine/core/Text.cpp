@@ -5,20 +5,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/FloatText.h"
+
 namespace eng {
 namespace {
 template <class F> std::string FloatText(F value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
-    std::string s(buf, r.ptr);
     // Prefer plain digits over exponent notation for ordinary magnitudes.
-    if (s.find('e') != std::string::npos && std::fabs(value) < F(1e9) && std::fabs(value) >= F(1e-5)) {
-        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-        s.assign(buf, r.ptr);
-    }
-    return s;
+    const bool ordinary = std::fabs(value) < F(1e9) && std::fabs(value) >= F(1e-5);
+    return ShortestText(value, ordinary ? FloatStyle::Fixed : FloatStyle::General);
 }
 }  // namespace
 

@@ -1,12 +1,23 @@
 #include "engine/platform/DeviceInput.h"
 
-#include <GLFW/glfw3.h>
-
 #include <cmath>
 
 #include "engine/core/Log.h"
 
+#ifndef __EMSCRIPTEN__
+#include <GLFW/glfw3.h>
+#endif
+
 namespace eng::platform {
+namespace {
+
+int Index(Key key) { return static_cast<int>(key); }
+
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+}  // namespace
+
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // Letters, digits and function keys run in order in both GLFW and Key.
@@ -15,21 +26,6 @@ static_assert(GLFW_KEY_9 - GLFW_KEY_0 == static_cast<int>(Key::Digit9) - static_
 static_assert(GLFW_KEY_F12 - GLFW_KEY_F1 == static_cast<int>(Key::F12) - static_cast<int>(Key::F1));
 
 Key Offset(Key first, int by) { return static_cast<Key>(static_cast<int>(first) + by); }
-
-struct PadButton {
-    int button;
-    Key key;
-};
-constexpr PadButton kPadButtons[] = {
-    {GLFW_GAMEPAD_BUTTON_DPAD_LEFT, Key::Left}, {GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, Key::Right},
-    {GLFW_GAMEPAD_BUTTON_DPAD_UP, Key::Up},     {GLFW_GAMEPAD_BUTTON_DPAD_DOWN, Key::Down},
-    {GLFW_GAMEPAD_BUTTON_A, Key::Enter},        {GLFW_GAMEPAD_BUTTON_START, Key::Escape},
-    {GLFW_GAMEPAD_BUTTON_B, Key::Backspace},  // back, as Escape
-};
-
-int Index(Key key) { return static_cast<int>(key); }
-
-float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 }  // namespace
 
@@ -57,6 +53,8 @@ Key KeyFromGlfw(int glfwKey) {
     default: return Key::None;
     }
 }
+
+#endif
 
 Vec2 WindowToPixels(double x, double y, Vec2 pixelScale, float framebufferHeight) {
     return Vec2(static_cast<float>(x * pixelScale.x), framebufferHeight - static_cast<float>(y * pixelScale.y));
@@ -95,18 +93,16 @@ void DeviceInput::LetGoAll(Holder holder) {
     for (int k = 0; k < kKeyCount; ++k) LetGo(static_cast<Key>(k), holder);
 }
 
-void DeviceInput::OnKey(int glfwKey, int action) {
-    const Key key = KeyFromGlfw(glfwKey);
-    if (action == GLFW_PRESS) Hold(key, kKeyboard);
-    else if (action == GLFW_RELEASE) LetGo(key, kKeyboard);
+void DeviceInput::OnKeyChange(Key key, bool down) {
+    if (down) Hold(key, kKeyboard);
+    else LetGo(key, kKeyboard);
 }
 
-void DeviceInput::OnMouseButton(int button, int action) {
-    if (button != GLFW_MOUSE_BUTTON_LEFT) return;
-    if (action == GLFW_PRESS && !mouseHeld_) {
+void DeviceInput::OnPrimaryButton(bool down) {
+    if (down && !mouseHeld_) {
         mouseHeld_ = true;
         input_.PressMouse();
-    } else if (action == GLFW_RELEASE && mouseHeld_) {
+    } else if (!down && mouseHeld_) {
         mouseHeld_ = false;
         input_.ReleaseMouse();
     }
@@ -191,7 +187,7 @@ void DeviceInput::OnFocus(bool focused) {
     liveTouchCount_ = 0;
 }
 
-void DeviceInput::PollGamepad(const GLFWgamepadstate* state) {
+void DeviceInput::PollPad(const PadState* state) {
     if (!state) {
         if (!padConnected_) return;
         padConnected_ = false;
@@ -201,13 +197,43 @@ void DeviceInput::PollGamepad(const GLFWgamepadstate* state) {
         return;
     }
     padConnected_ = true;
-    const Vec2 axes = StickToAxes(state->axes[GLFW_GAMEPAD_AXIS_LEFT_X], state->axes[GLFW_GAMEPAD_AXIS_LEFT_Y]);
+    const Vec2 axes = StickToAxes(state->leftX, state->leftY);
     input_.SetAxisSource(Axis::Horizontal, AxisSource::Gamepad, axes.x);
     input_.SetAxisSource(Axis::Vertical, AxisSource::Gamepad, axes.y);
-    for (const PadButton& b : kPadButtons) {
-        if (state->buttons[b.button] == GLFW_PRESS) Hold(b.key, kPad);
-        else LetGo(b.key, kPad);
+    const std::pair<bool, Key> buttons[] = {{state->left, Key::Left},   {state->right, Key::Right},
+                                            {state->up, Key::Up},       {state->down, Key::Down},
+                                            {state->a, Key::Enter},     {state->start, Key::Escape},
+                                            {state->b, Key::Backspace}};  // back, as Escape
+    for (const auto& [held, key] : buttons) {
+        if (held) Hold(key, kPad);
+        else LetGo(key, kPad);
     }
 }
+
+#ifndef __EMSCRIPTEN__
+void DeviceInput::OnKey(int glfwKey, int action) {
+    if (action == GLFW_PRESS || action == GLFW_RELEASE) OnKeyChange(KeyFromGlfw(glfwKey), action == GLFW_PRESS);
+}
+
+void DeviceInput::OnMouseButton(int button, int action) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
+    OnPrimaryButton(action == GLFW_PRESS);
+}
+
+void DeviceInput::PollGamepad(const GLFWgamepadstate* state) {
+    if (!state) return PollPad(nullptr);
+    PadState pad;
+    pad.leftX = state->axes[GLFW_GAMEPAD_AXIS_LEFT_X];
+    pad.leftY = state->axes[GLFW_GAMEPAD_AXIS_LEFT_Y];
+    pad.left = state->buttons[GLFW_GAMEPAD_BUTTON_DPAD_LEFT] == GLFW_PRESS;
+    pad.right = state->buttons[GLFW_GAMEPAD_BUTTON_DPAD_RIGHT] == GLFW_PRESS;
+    pad.up = state->buttons[GLFW_GAMEPAD_BUTTON_DPAD_UP] == GLFW_PRESS;
+    pad.down = state->buttons[GLFW_GAMEPAD_BUTTON_DPAD_DOWN] == GLFW_PRESS;
+    pad.a = state->buttons[GLFW_GAMEPAD_BUTTON_A] == GLFW_PRESS;
+    pad.start = state->buttons[GLFW_GAMEPAD_BUTTON_START] == GLFW_PRESS;
+    pad.b = state->buttons[GLFW_GAMEPAD_BUTTON_B] == GLFW_PRESS;
+    PollPad(&pad);
+}
+#endif
 
 }  // namespace eng::platform

@@ -25,6 +25,14 @@ Key KeyFromGlfw(int glfwKey);
 // `framebufferHeight` pixels tall and `pixelScale` pixels per screen unit.
 Vec2 WindowToPixels(double x, double y, Vec2 pixelScale, float framebufferHeight);
 
+// A pad as the game reads it, whoever reported it: GLFW's gamepad mapping on
+// the desktop, the browser's standard-mapping Gamepad on the web.
+struct PadState {
+    float leftX = 0, leftY = 0;  // the left stick, y positive down
+    bool left = false, right = false, up = false, down = false;  // the d-pad
+    bool a = false, b = false, start = false;
+};
+
 class DeviceInput {
 public:
     // Inside this radius of the left stick the pad reads as centred.
@@ -39,8 +47,12 @@ public:
 
     // GLFW codes: GLFW_KEY_*, GLFW_PRESS / GLFW_RELEASE (GLFW_REPEAT is
     // ignored: a held key stays held), GLFW_MOUSE_BUTTON_LEFT.
+    // (Desktop only: the browser build has no GLFW gamepad mapping.)
     void OnKey(int glfwKey, int action);
     void OnMouseButton(int button, int action);
+    // The same for a key already translated and for the primary button.
+    void OnKeyChange(Key key, bool down);
+    void OnPrimaryButton(bool down);
     void OnCursor(double x, double y, Vec2 pixelScale, float framebufferHeight);
     // Touches in window coordinates like the cursor; `id` is the device's own
     // finger id and must not be InputState::kMouseFingerId.
@@ -52,8 +64,9 @@ public:
 
     // Once per frame with the pad's state, or null when there is no pad.
     // The left stick feeds AxisSource::Gamepad (up is +Vertical); the d-pad
-    // holds the arrow keys, A holds Enter and Start holds Escape.
+    // holds the arrow keys, A holds Enter, B Backspace and Start Escape.
     void PollGamepad(const GLFWgamepadstate* state);
+    void PollPad(const PadState* state);
 
     // The left stick as the game reads it: a radial dead zone, rescaled so
     // the edge of the dead zone is 0 and full tilt is 1. Stick y is GLFW's,

@@ -12,7 +12,7 @@
 // WaitRealtime (unscaled), WaitUntil(pred), WaitWhile(pred), EndOfFrame.
 // Coroutine frames come from a recycling pool, so steady streaming of
 // routines allocates nothing once warmed up.
-#include <coroutine>
+#include "engine/routine/Coroutine.h"
 #include <cstdint>
 #include <utility>
 #include <vector>

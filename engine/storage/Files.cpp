@@ -60,7 +60,17 @@ std::string SizeText(size_t bytes) {
 
 }  // namespace
 
+namespace {
+ChangeHook g_changeHook = nullptr;
+void Changed(const std::filesystem::path& path) {
+    if (g_changeHook) g_changeHook(path);
+}
+}  // namespace
+
+void SetChangeHook(ChangeHook hook) { g_changeHook = hook; }
+
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes) {
+
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         Log::Error("Could not read ", path.string(), ": ", OsError(errno));
@@ -148,6 +158,7 @@ bool TryWriteWholeFile(const std::filesystem::path& path, std::string_view bytes
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    Changed(path);
     return true;
 }
 
@@ -159,7 +170,11 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 bool DeleteFile(const std::filesystem::path& path) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    if (::unlink(path.c_str()) == 0) {
+        Changed(path);
+        return true;
+    }
+    if (errno == ENOENT) return true;
     int error = errno;
     Log::Error("Could not delete ", path.string(), ": ", OsError(error));
     return false;

@@ -33,6 +33,12 @@ bool TryWriteWholeFile(const std::filesystem::path& path, std::string_view bytes
 // True when the file is gone afterwards (a missing file is not an error).
 bool DeleteFile(const std::filesystem::path& path);
 
+// Called after every write or delete that changed a file; the browser
+// build copies its files to the page's persistent storage from here. Null
+// for none.
+using ChangeHook = void (*)(const std::filesystem::path& path);
+void SetChangeHook(ChangeHook hook);
+
 // True for an existing regular file (or a link to one).
 bool FileExists(const std::filesystem::path& path);
 

@@ -1,12 +1,12 @@
 #include "engine/storage/KeyValueStore.h"
 
-#include <bit>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <system_error>
 
+#include "engine/core/FloatText.h"
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/Files.h"
@@ -26,13 +26,8 @@ nlohmann::json FloatToJson(float value) {
     // The double nearest the float's shortest text prints short ("0.1", not
     // "0.10000000149011612"); fall back to the exact widening if that double
     // would not narrow back to the same bits.
-    char text[32];
-    auto printed = std::to_chars(text, text + sizeof text, value);
-    double shortest = 0;
-    auto parsed = std::from_chars(text, printed.ptr, shortest);
-    if (printed.ec == std::errc() && parsed.ec == std::errc() &&
-        std::bit_cast<uint32_t>(static_cast<float>(shortest)) == std::bit_cast<uint32_t>(value))
-        return shortest;
+    const double shortest = std::strtod(ShortestText(value, FloatStyle::General).c_str(), nullptr);
+    if (BitCast<uint32_t>(static_cast<float>(shortest)) == BitCast<uint32_t>(value)) return shortest;
     return static_cast<double>(value);
 }
 
@@ -213,7 +208,7 @@ void KeyValueStore::SetFloat(std::string_view key, float value) {
     if (it != values_.end()) {
         // Bits, not ==: -0 replaces 0 and a NaN replaces a NaN of other bits.
         const float* old = std::get_if<float>(&it->second);
-        if (old && std::bit_cast<uint32_t>(*old) == std::bit_cast<uint32_t>(value)) return;
+        if (old && BitCast<uint32_t>(*old) == BitCast<uint32_t>(value)) return;
         it->second = value;
     } else {
         values_.emplace(std::string(key), value);

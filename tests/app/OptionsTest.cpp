@@ -86,8 +86,8 @@ TEST(Options, TheLocalGamesServiceProfileAndItsFailingSignIn) {
 TEST(Options, BadInputIsRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "10x"}, {"--frame-dt", "0"}, {"--frame-dt", "nan"},
-        {"--frame-dt", "2"}, {"--frame-dt", "1e-30"}, {"--frames", "2147483647"},
-        {"--seed", "-4"}, {"--level", "9"}, {"--level", "0"}, {"--data-dir", ""},
+        {"--frame-dt", "2"}, {"--frame-dt", "1e-30"}, {"--frame-dt", "1e-60"}, {"--frame-dt", "0.02s"}, {"--frame-dt", ""},
+        {"--frames", "2147483647"}, {"--seed", "-4"}, {"--level", "9"}, {"--level", "0"}, {"--data-dir", ""},
         {"--fly"},
         {"--windowed"}, {"--windowed", "1280"}, {"--windowed", "1280x"}, {"--windowed", "x720"},
         {"--windowed", "63x720"}, {"--windowed", "1280x8193"}, {"--windowed", "-1280x720"},

@@ -62,6 +62,23 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::Open(int voices, const c
     return std::unique_ptr<OpenALAudioBackend>(new OpenALAudioBackend(device, context, std::move(sources)));
 }
 
+namespace {
+
+// Emscripten's OpenAL (3.1.6) breaks the batched calls: alSourcePlayv and
+// its kin pass a source's id where its record belongs and throw. There,
+// the sources go one at a time.
+void SourcesDo(void (*all)(ALsizei, const ALuint*), void (*one)(ALuint), const std::vector<ALuint>& ids) {
+#ifdef __EMSCRIPTEN__
+    (void)all;
+    for (ALuint id : ids) one(id);
+#else
+    (void)one;
+    all(static_cast<ALsizei>(ids.size()), ids.data());
+#endif
+}
+
+}  // namespace
+
 OpenALAudioBackend::OpenALAudioBackend(ALCdevice* device, ALCcontext* context, std::vector<ALuint> sources)
     : device_(device), context_(context), sources_(std::move(sources)), voices_(static_cast<int>(sources_.size())) {
     batch_.reserve(sources_.size());
@@ -71,7 +88,7 @@ OpenALAudioBackend::~OpenALAudioBackend() {
     if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
     // Sources first (they hold the buffers), then buffers, context, device.
     if (!sources_.empty()) {
-        alSourceStopv(static_cast<ALsizei>(sources_.size()), sources_.data());
+        SourcesDo(alSourceStopv, alSourceStop, sources_);
         for (ALuint source : sources_) alSourcei(source, AL_BUFFER, 0);
         alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
     }
@@ -200,14 +217,14 @@ void OpenALAudioBackend::SetAllPaused(bool paused) {
             v.held = true;
             batch_.push_back(sources_[id.index]);
         });
-        if (!batch_.empty()) alSourcePausev(static_cast<ALsizei>(batch_.size()), batch_.data());
+        if (!batch_.empty()) SourcesDo(alSourcePausev, alSourcePause, batch_);
     } else {
         voices_.ForEachLive([this](VoiceId id, Voice& v) {
             if (!v.held) return;
             v.held = false;
             if (v.audible && !v.paused) batch_.push_back(sources_[id.index]);
         });
-        if (!batch_.empty()) alSourcePlayv(static_cast<ALsizei>(batch_.size()), batch_.data());
+        if (!batch_.empty()) SourcesDo(alSourcePlayv, alSourcePlay, batch_);
     }
 }
 

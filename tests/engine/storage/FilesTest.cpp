@@ -132,3 +132,22 @@ TEST(Files, FoldersAndDeletion) {
     EXPECT_TRUE(eng::files::DeleteFile(file));  // already gone is fine
     EXPECT_TRUE(log.Lines().empty());
 }
+
+// The browser build syncs its saves from this hook: it must hear of every
+// change that landed and of none that did not.
+TEST(Files, ChangeHookHearsOfWritesAndDeletesThatLanded) {
+    tw_test::TempDir dir;
+    static std::vector<fs::path> heard;
+    heard.clear();
+    eng::files::SetChangeHook([](const fs::path& p) { heard.push_back(p); });
+    const fs::path file = dir.Path() / "prefs.json";
+    ASSERT_TRUE(WriteWholeFile(file, "{}"));
+    {
+        eng::LogCapture log;
+        EXPECT_FALSE(WriteWholeFile(dir.Path() / "missing" / "x.json", "{}"));
+    }
+    EXPECT_TRUE(eng::files::DeleteFile(file));
+    EXPECT_TRUE(eng::files::DeleteFile(file));  // already gone: nothing changed
+    eng::files::SetChangeHook(nullptr);
+    EXPECT_EQ(heard, (std::vector<fs::path>{file, file}));
+}

@@ -1,0 +1,157 @@
+// The page around the game: loads the module with a progress bar, passes
+// the address's query as the command line, shows "Tap to play" over the
+// first menu frame (its tap starts the sound, which phones keep suspended
+// until a touch), keeps the saves and registers the offline service worker.
+(function () {
+  'use strict';
+  var build = window.TW_BUILD || { version: 'dev', files: {} };
+  var timings = window.twTimings = { opened: performance.now() };
+  var loading = document.getElementById('loading');
+  var fill = document.getElementById('fill');
+  var note = document.getElementById('note');
+  var tap = document.getElementById('tap');
+  var canvas = document.getElementById('canvas');
+
+  // The options a link may carry: ?level=3&seed=7&autopilot. Others (a
+  // campaign tag added by whoever shared the link) are left alone.
+  var withValue = { level: /^-?\d{1,3}$/, seed: /^\d{1,20}$/ };
+  var flags = { autopilot: true, profile: true };
+  function argumentsFrom(search) {
+    var args = [];
+    new URLSearchParams(search).forEach(function (value, name) {
+      if (withValue[name] && withValue[name].test(value)) args.push('--' + name, value);
+      else if (flags[name] && (value === '' || value === '1' || value === 'true')) args.push('--' + name);
+    });
+    return args;
+  }
+  window.twArgumentsFrom = argumentsFrom;
+
+  function fileUrl(name) {
+    var f = build.files[name];
+    return f ? name + '?v=' + f.hash : name;
+  }
+
+  function fail(message) {
+    loading.style.display = 'flex';
+    tap.style.display = 'none';
+    fill.style.background = '#c0563c';
+    note.textContent = message;
+    window.twFailed = message;
+  }
+
+  // Every byte of the wasm and the data, counted for the bar.
+  function download(names) {
+    var total = 0, got = {};
+    names.forEach(function (n) { total += (build.files[n] && build.files[n].size) || 0; });
+    function shown() {
+      var sum = 0;
+      for (var k in got) sum += got[k];
+      var pct = total > 0 ? Math.min(100, Math.round(100 * sum / total)) : 0;
+      timings.progress = pct;
+      fill.style.width = pct + '%';
+      loading.setAttribute('aria-valuenow', String(pct));
+      note.textContent = 'Loading… ' + pct + '%';
+    }
+    return Promise.all(names.map(function (name) {
+      return fetch(fileUrl(name)).then(function (r) {
+        if (!r.ok) throw new Error(name + ': HTTP ' + r.status);
+        if (!r.body || !r.body.getReader) return r.arrayBuffer();
+        var reader = r.body.getReader(), parts = [], length = 0;
+        got[name] = 0;
+        function pump() {
+          return reader.read().then(function (step) {
+            if (step.done) {
+              var out = new Uint8Array(length), at = 0;
+              parts.forEach(function (p) { out.set(p, at); at += p.length; });
+              return out.buffer;
+            }
+            parts.push(step.value);
+            length += step.value.length;
+            got[name] = length;
+            shown();
+            return pump();
+          });
+        }
+        return pump();
+      });
+    }));
+  }
+
+  function audioContexts() {
+    var out = [];
+    if (window.AL && AL.contexts) for (var id in AL.contexts) {
+      var c = AL.contexts[id];
+      if (c && c.audioCtx) out.push(c.audioCtx);
+    }
+    return out;
+  }
+  window.twAudioState = function () {
+    var c = audioContexts();
+    return c.length ? c[0].state : 'none';
+  };
+
+  function play(event) {
+    // The tap (or Enter) that starts the sound is not also a tap in the game.
+    if (event) { event.preventDefault(); event.stopPropagation(); }
+    audioContexts().forEach(function (c) { if (c.state !== 'running') c.resume(); });
+    tap.style.display = 'none';
+    canvas.focus();
+    timings.played = performance.now();
+  }
+  tap.addEventListener('pointerdown', play);
+  tap.addEventListener('keydown', function (e) { if (e.key === 'Enter' || e.key === ' ') play(e); });
+
+  var Module = window.Module = {
+    arguments: argumentsFrom(location.search),
+    canvas: canvas,
+    print: function (t) { console.log(t); },
+    printErr: function (t) { console.warn(t); },
+    locateFile: function (name) { return fileUrl(name); },
+    twFirstFrame: function () {
+      timings.firstFrame = performance.now();
+      loading.style.display = 'none';
+      tap.style.display = 'flex';
+      tap.focus();
+    },
+    onRuntimeInitialized: function () { timings.started = performance.now(); },
+    twFailed: fail,
+    twContextLost: function () {
+      fail('Restoring the picture…');
+      setTimeout(function () { location.reload(); }, 400);
+    },
+    onAbort: function (what) { fail('Tarrowin stopped: ' + what); },
+  };
+
+  // Saves go with the page too (a closed tab, a phone killing the browser).
+  window.addEventListener('pagehide', function () { if (Module._tw_save_now) Module._tw_save_now(); });
+
+  // Ask the browser not to clear the saves under storage pressure.
+  if (navigator.storage && navigator.storage.persist) {
+    navigator.storage.persisted().then(function (already) {
+      if (!already) return navigator.storage.persist();
+    }).then(function (granted) { timings.persistent = granted; }, function () {});
+  }
+
+  // Offline play: the worker precaches this version's files; a newer
+  // version waits until no page of this one is open.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:' && !/[?&]nosw\b/.test(location.search)) {
+    navigator.serviceWorker.register('sw.js').then(function (reg) { window.twWorker = reg; },
+      function (e) { console.warn('Tarrowin: no offline play: ' + e); });
+  }
+
+  if (!window.WebAssembly) return fail('This browser cannot run Tarrowin (no WebAssembly).');
+  if (!document.createElement('canvas').getContext('webgl2'))
+    return fail('This browser cannot draw Tarrowin (no WebGL2).');
+  download(['tarrowin.wasm', 'tarrowin.data']).then(function (buffers) {
+    Module.wasmBinary = buffers[0];
+    Module.getPreloadedPackage = function () { return buffers[1]; };
+    timings.downloaded = performance.now();
+    note.textContent = 'Starting…';
+    var s = document.createElement('script');
+    s.src = fileUrl('tarrowin.js');
+    s.onerror = function () { fail('Could not load the game. Check the connection and reload.'); };
+    document.body.appendChild(s);
+  }, function (e) {
+    fail('Could not load the game (' + e.message + '). Check the connection and reload.');
+  });
+})();

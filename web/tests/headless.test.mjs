@@ -1,0 +1,47 @@
+// One game in every build: the same seeded headless runs give the same
+// reports from the wasm module under node as from the desktop executable.
+import { strict as assert } from 'node:assert';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { repo, site } from './harness.mjs';
+
+function nativeGame() {
+  if (process.env.TW_NATIVE) return process.env.TW_NATIVE;
+  for (const p of ['build/release/app/tarrowin', 'build/debug/app/tarrowin'])
+    if (existsSync(join(repo, p))) return join(repo, p);
+  assert.fail('no desktop build to compare with: set TW_NATIVE or build a preset');
+}
+
+function reports(command, args, options) {
+  const out = execFileSync(command, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 1 << 24, ...options });
+  return out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+}
+
+const cases = [
+  { level: 1, seed: 7, autopilot: true, runs: 1 },
+  { level: 7, seed: 8, autopilot: false, runs: 2 }, // nobody steering; a best time, then one that is not
+  { level: 5, seed: 3, autopilot: true, runs: 1 },
+];
+
+for (const c of cases) {
+  test(`level ${c.level}, seed ${c.seed}${c.autopilot ? ', autopilot' : ''}: the same reports in wasm as natively`, () => {
+    const args = ['--headless', '--level', String(c.level), '--seed', String(c.seed), '--runs', String(c.runs), '--report', 'json'];
+    if (c.autopilot) args.push('--autopilot');
+    const data = mkdtempSync(join(tmpdir(), 'tw-native-'));
+    try {
+      const native = reports(nativeGame(), [...args, '--data-dir', data], {
+        env: { ...process.env, TW_DATA_ROOT: join(repo, 'data'), ASAN_OPTIONS: 'detect_leaks=0' },
+      });
+      const wasm = reports(process.execPath, ['--no-experimental-fetch', join(site, 'tarrowin.js'), ...args, '--data-dir', '/tmp/tw'],
+                           { cwd: site });
+      assert.equal(native.length, c.runs);
+      assert.deepEqual(wasm, native);
+    } finally {
+      rmSync(data, { recursive: true, force: true });
+    }
+  });
+}
