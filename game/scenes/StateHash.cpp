@@ -1,9 +1,10 @@
 #include "game/scenes/StateHash.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstdint>
 #include <vector>
 
+#include "engine/core/FloatText.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
@@ -23,7 +24,7 @@ struct Fnv {
     }
     void U64(uint64_t v) { Bytes(&v, sizeof v); }
     // Bits, so that -0 and 0 or two NaNs of other bits differ as the state does.
-    void F(float v) { U64(std::bit_cast<uint32_t>(v)); }
+    void F(float v) { U64(eng::BitCast<uint32_t>(v)); }
     void V(const eng::Vec3& v) { F(v.x), F(v.y), F(v.z); }
     void S(const std::string& s) { U64(s.size()), Bytes(s.data(), s.size()); }
 };
