@@ -24,9 +24,10 @@ private:
     eng::KeyValueStore* previous_;
 };
 
-// Registers every scene and loads build index `level` (a level number from
-// the command line), or the menu for 0, -1 or a level this build lacks
-// (with an error line). Returns the build index loaded.
-int StartScenes(eng::SceneGraph& scenes, int level);
+// Registers every scene, makes the journal's canvas (it survives every scene
+// load; `diagnostics` adds its diagnostic keys) and loads build index
+// `level` (a level number from the command line), or the menu for 0, -1 or
+// a level this build lacks (with an error line). Returns the build index loaded.
+int StartScenes(eng::SceneGraph& scenes, int level, bool diagnostics = false);
 
 }  // namespace tarrowin::app

@@ -55,6 +55,7 @@ std::string HelpText() {
            "                      (--frame-dt) so the picture is repeatable\n"
            "  --at SECONDS        with --screenshot: game time from the start to the picture (default 8)\n"
            "  --profile           print frame-time statistics at exit\n"
+           "  --diagnostics       journal keys: Q, L, P add progress, U reveals, S saves\n"
            "  --frames N          headless: number of frame ticks to run (default 600)\n"
            "  --frame-dt SECONDS  duration of one frame tick, headless or with --screenshot (default 1/60)\n"
            "  --seed S            seed the random source so a run can be replayed\n"
@@ -93,6 +94,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--profile") {
             o.profile = true;
+        } else if (a == "--diagnostics") {
+            o.diagnostics = true;
         } else if (a == "--windowed") {
             if (!value(v)) break;
             if (!ParseSize(v, o.windowWidth, o.windowHeight)) {

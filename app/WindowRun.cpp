@@ -66,7 +66,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
 
     eng::Runtime rt({}, capturing ? nullptr : eng::MakeOpenALBackend());
     StoredPreferences preferences;
-    StartScenes(rt.Scene(), o.level);
+    StartScenes(rt.Scene(), o.level, o.diagnostics);
 
     eng::platform::DeviceInput devices(rt.Input());
     GLFWgamepadstate pad{};
