@@ -24,8 +24,9 @@ public:
     eng::Ref<eng::UIText> popupTitleText, popupDescriptionText;
     eng::Ref<eng::UIImage> achievementIconPopup;
     eng::Ref<eng::AnimationPlayer> animator;
-    // Where the pop-up rests while shown, and how far above it waits hidden.
-    float shownY = -36;
+    // Where the pop-up rests while shown (under the run's clock), and where
+    // it waits hidden above the top edge.
+    float shownY = -170;
     float hiddenY = 260;
 
     void Start() override;

@@ -27,7 +27,7 @@ struct JournalSettings {
     eng::Ref<AchievementUIElement> achievementUIElement;
     eng::AudioClipPtr grantAudioClip;
     std::string achievementPointValueName = "points";
-    eng::Color baseColor{0.10f, 0.14f, 0.21f, 0.96f};
+    eng::Color baseColor{0.10f, 0.14f, 0.21f, 1};
     eng::Color accentColor{0.98f, 0.76f, 0.26f, 1};
     eng::Color progressBarColor{0.40f, 0.72f, 0.36f, 1};
     eng::Color progressBarCompleteColor{0.98f, 0.76f, 0.26f, 1};

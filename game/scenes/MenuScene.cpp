@@ -18,6 +18,7 @@
 #include "game/foundation/AudioController.h"
 #include "game/foundation/CustomStaticExtensions.h"
 #include "game/foundation/StoredRecords.h"
+#include "game/journal/AchievementToggle.h"
 #include "game/snake/SnakeLook.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/LevelScene.h"
@@ -147,8 +148,11 @@ void BuildMenuScene(eng::SceneGraph& g) {
                },
                46);
     }
-    FitWidth(Label(g, canvas, "Hint", "Arrows or WASD steer  \xE2\x80\xA2  Esc pauses  \xE2\x80\xA2  F11 full screen", 38,
-                   {0.5f, 0}, {1040, 70}, {0, 60}, {0.10f, 0.16f, 0.24f, 1}));
+    // The journal's list opens over the menu (J does the same).
+    Button(g, canvas, "Journal Button", "Journal", {0.5f, 0.5f}, {460, 96}, {0, -392}, kInk, nullptr, 46)
+        ->AddComponent<AchievementToggle>();
+    FitWidth(Label(g, canvas, "Hint", "Arrows or WASD steer  \xE2\x80\xA2  Esc pauses  \xE2\x80\xA2  J journal  \xE2\x80\xA2  F11 full screen",
+                   38, {0.5f, 0}, {1040, 46}, {0, 60}, {0.10f, 0.16f, 0.24f, 1}));
 }
 
 }  // namespace tarrowin
