@@ -20,6 +20,7 @@
 #include "engine/render/UIEvents.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/time/Time.h"
+#include "game/journal/JournalCanvas.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/snake/Autopilot.h"
 
@@ -93,7 +94,8 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         eng::InputState& in = rt.Input();
         eng::ui::DispatchPointer(in, eng::Screen::Size());
         if (in.GetKeyDown(eng::Key::Enter)) eng::ui::SubmitSelected();
-        if (in.GetKeyDown(eng::Key::Escape) && !pause.OnEscape() && rt.Scene().ActiveSceneIndex() == 0)
+        if (in.GetKeyDown(eng::Key::Escape) && !JournalCanvas::CloseOnBack() && !pause.OnEscape() &&
+            rt.Scene().ActiveSceneIndex() == 0)
             window->RequestClose();  // "back" from the menu leaves the game
     };
 

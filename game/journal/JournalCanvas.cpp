@@ -37,6 +37,14 @@ void JournalCanvas::ToggleAchievementPanel() {
     if (AchievementUIList* p = panel.Get()) p->TogglePanel();
 }
 
+bool JournalCanvas::CloseOnBack() {
+    JournalCanvas* c = Instance.Get();
+    AchievementUIList* list = c ? c->panel.Get() : nullptr;
+    if (!list || !list->isPanelActive) return false;
+    list->TogglePanel();
+    return true;
+}
+
 void JournalCanvas::RemapReferences(const eng::CloneMap& map) { panel = map.Map(panel); }
 
 }  // namespace tarrowin

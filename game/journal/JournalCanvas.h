@@ -21,6 +21,9 @@ public:
     void Awake() override;
     void Update() override;
     void ToggleAchievementPanel();
+    // "Back" (Escape, a gamepad's Start) while the list is open closes it;
+    // false when there was no open list to close.
+    static bool CloseOnBack();
     void RemapReferences(const eng::CloneMap& map) override;
 };
 

@@ -142,6 +142,11 @@ TEST_F(Screens, TheCloseButtonHidesTheListAndOneToggleOpensItAgain) {
     Press(eng::Key::J);
     EXPECT_TRUE(List().isPanelActive);
     EXPECT_TRUE(List().node().ActiveSelf());
+    // "Back" closes an open list first, and only then means anything else.
+    EXPECT_TRUE(JournalCanvas::CloseOnBack());
+    EXPECT_FALSE(List().isPanelActive);
+    EXPECT_FALSE(JournalCanvas::CloseOnBack());
+    Press(eng::Key::J);
 
     // A button carrying the toggle does the same.
     eng::Node* b = rt.Scene().CreateNode("Journal Button");
