@@ -7,258 +7,27 @@
 #include <string>
 #include <utility>
 
+#include "engine/audio/Loudness.h"
+#include "game/foundation/Synth.h"
 #include "game/foundation/AudioController.h"
 
 namespace tarrowin {
 namespace {
 
-constexpr double kTau = 6.283185307179586;
+using namespace synth;
 
-// xorshift32: tiny, seedable and the same on every platform.
-struct Rng {
-    uint32_t s;
-    uint32_t Next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
-    float Signed() { return static_cast<float>(Next() >> 8) * (2.0f / 16777216.0f) - 1.0f; }
-};
+// Every effect is brought to one loudness so none jumps out of the mix (a
+// peak normaliser left them 9 dB apart: a thin whine reads far louder than
+// a low thump of the same peak). A sound that cannot reach it without
+// passing the ceiling stops at the ceiling.
+constexpr float kEffectLoudnessDb = -14.0f;
+constexpr float kEffectPeakCeiling = 0.89f;
 
-// Music renders millions of oscillator samples; a table is several times
-// faster than std::sin and indistinguishable at these levels.
-class SineTable {
-public:
-    SineTable() {
-        for (int i = 0; i <= kSize; ++i) table_[static_cast<size_t>(i)] = static_cast<float>(std::sin(kTau * i / kSize));
-    }
-    // `cycles` is the phase in turns.
-    float operator()(double cycles) const {
-        // Scaling by the power-of-two size is exact, so the whole part of x
-        // holds the table index in its low bits and the fraction is exact.
-        // A truncation corrected downwards is std::floor without its cost
-        // on targets that lack a rounding instruction (it was a third of
-        // the music's render time).
-        const double x = cycles * kSize;
-        int64_t whole = static_cast<int64_t>(x);
-        double floored = static_cast<double>(whole);
-        if (floored > x) {
-            floored -= 1;
-            whole -= 1;
-        }
-        const float frac = static_cast<float>(x - floored);
-        const size_t i = static_cast<size_t>(whole & (kSize - 1));
-        const float a = table_[i];
-        return a + (table_[i + 1] - a) * frac;
-    }
-
-private:
-    static constexpr int kSize = 4096;  // a power of two: the index is a mask
-    std::array<float, kSize + 1> table_{};
-};
-
-const SineTable& Sin() {
-    static const SineTable table;
-    return table;
-}
-
-double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
-
-// Zero at both ends of every note (attack from silence, release to silence),
-// which is what keeps notes from clicking.
-struct Adsr {
-    double attack, decay, sustain, release;
-    double Held(double t) const {
-        if (t < attack) return t / attack;
-        if (t < attack + decay) return 1.0 - (1.0 - sustain) * (t - attack) / decay;
-        return sustain;
-    }
-    double At(double t, double gate) const {
-        if (t < 0) return 0;
-        if (t < gate) return Held(t);
-        double left = 1.0 - (t - gate) / release;
-        return left > 0 ? Held(gate) * left : 0;
-    }
-    double Length(double gate) const { return gate + release; }
-};
-
-// A simple voice: an FM carrier whose brightness decays, plus two harmonics.
-struct Timbre {
-    float fundamental = 1, second = 0, third = 0;
-    float fmRatio = 1, fmIndex = 0, fmDecay = 0.1f;
-};
-
-// A mono buffer; a looping one wraps writes past its end round to the start,
-// so a note that rings over the loop point is heard at the start instead.
-struct Buffer {
-    std::vector<float> x;
-    int rate;
-    bool loop;
-
-    Buffer(double seconds, int sampleRate, bool looping)
-        : x(static_cast<size_t>(std::lround(seconds * sampleRate)), 0.0f), rate(sampleRate), loop(looping) {}
-    Buffer(size_t frames, int sampleRate, bool looping) : x(frames, 0.0f), rate(sampleRate), loop(looping) {}
-
-    long Frame(double seconds) const { return std::lround(seconds * rate); }
-};
-
-// Mixes consecutive samples into a buffer from a start frame on; stepping
-// instead of taking a remainder per sample keeps the wrap cheap.
-class Writer {
-public:
-    Writer(Buffer& b, long first) : x_(b.x), n_(static_cast<long>(b.x.size())), loop_(b.loop) {
-        i_ = loop_ ? ((first % n_) + n_) % n_ : first;
-    }
-    void Put(float v) {
-        if (i_ >= 0 && i_ < n_) x_[static_cast<size_t>(i_)] += v;
-        if (++i_ == n_ && loop_) i_ = 0;
-    }
-
-private:
-    std::vector<float>& x_;
-    long n_;
-    bool loop_;
-    long i_;
-};
-
-void AddNote(Buffer& b, double start, double gate, double hz, float amp, const Adsr& env, const Timbre& tone) {
-    Writer out(b, b.Frame(start));
-    long count = static_cast<long>(std::ceil(env.Length(gate) * b.rate));
-    const SineTable& sn = Sin();
-    // Music renders tens of millions of voice samples at start-up, so the
-    // fundamental is a rotating phasor (its harmonics follow from it by
-    // identities) and decays are running products rather than std::exp.
-    const double w = kTau * hz / b.rate, cw = std::cos(w), sw = std::sin(w);
-    double s = 0, c = 1;
-    const double indexFall = std::exp(-1.0 / (tone.fmDecay * b.rate));
-    double index = tone.fmIndex / kTau;
-    const int ratio = static_cast<int>(tone.fmRatio);
-    const bool wholeRatio = static_cast<float>(ratio) == tone.fmRatio && ratio >= 1 && ratio <= 3;
-    const double dt = 1.0 / b.rate;
-    const double attackStep = dt / env.attack, decayStep = dt * (1 - env.sustain) / env.decay;
-    const long gateFrames = std::lround(gate * b.rate);
-    double e = 0, releaseStep = 0;
-    for (long k = 0; k < count; ++k) {
-        double t = static_cast<double>(k) * dt;
-        // The envelope steps linearly sample by sample, the same shape as
-        // Adsr::At without its divisions.
-        if (k < gateFrames) {
-            if (t < env.attack) {
-                e = std::min(1.0, static_cast<double>(k) * attackStep);
-            } else {
-                e = std::max(env.sustain, e - decayStep);
-            }
-        } else {
-            if (k == gateFrames) releaseStep = e * dt / env.release;
-            e -= releaseStep;
-            if (e <= 0) break;
-        }
-        double s2 = 2 * s * c, s3 = s * (3 - 4 * s * s);
-        double v;
-        // Once the modulation has died away (below -80 dB) the plain phasor
-        // is the same sound for far less work.
-        if (index > 1e-5) {
-            double p = hz * t;
-            double mod = !wholeRatio ? sn(p * tone.fmRatio) : ratio == 1 ? s : ratio == 2 ? s2 : s3;
-            v = sn(p + index * mod);
-            index *= indexFall;
-        } else {
-            v = s;
-        }
-        v = tone.fundamental * v + tone.second * s2 + tone.third * s3;
-        out.Put(static_cast<float>(amp * e * v));
-        double next = s * cw + c * sw;
-        c = c * cw - s * sw;
-        s = next;
-    }
-}
-
-// A tone whose pitch follows `hzAt(t)`; the phase is integrated so glides
-// and wobbles stay smooth. `brightness` mixes in the upper harmonics.
-template <class HzAt>
-void AddGlide(Buffer& b, double start, double gate, HzAt hzAt, float amp, const Adsr& env, float brightness) {
-    Writer out(b, b.Frame(start));
-    long count = static_cast<long>(std::ceil(env.Length(gate) * b.rate));
-    double phase = 0;
-    for (long k = 0; k < count; ++k) {
-        double t = static_cast<double>(k) / b.rate;
-        double s = std::sin(kTau * phase);
-        double v = s + brightness * std::sin(2 * kTau * phase) * 0.5 + brightness * std::sin(3 * kTau * phase) * 0.25;
-        out.Put(static_cast<float>(amp * env.At(t, gate) * v));
-        phase += hzAt(t) / b.rate;
-    }
-}
-
-// Fades the last few ms of a percussive hit so it always ends at zero.
-double Tail(double t, double length) { return std::clamp((length - t) / 0.01, 0.0, 1.0); }
-
-void AddKick(Buffer& b, double start, float amp) {
-    constexpr double kLen = 0.22;
-    Writer out(b, b.Frame(start));
-    long count = b.Frame(kLen);
-    const SineTable& sn = Sin();
-    const double sweepFall = std::exp(-1.0 / (0.03 * b.rate)), ampFall = std::exp(-1.0 / (0.07 * b.rate));
-    double sweep = 1, decay = 1;
-    for (long k = 0; k < count; ++k) {
-        double t = static_cast<double>(k) / b.rate;
-        // Pitch falls 150 -> 50 Hz; this is its phase integrated in closed form.
-        double cycles = 50 * t + 100 * 0.03 * (1 - sweep);
-        double e = std::min(1.0, t / 0.002) * decay * Tail(t, kLen);
-        out.Put(static_cast<float>(amp * e * sn(cycles)));
-        sweep *= sweepFall;
-        decay *= ampFall;
-    }
-}
-
-void AddSnare(Buffer& b, double start, float amp, Rng& rng) {
-    constexpr double kLen = 0.16;
-    Writer out(b, b.Frame(start));
-    long count = b.Frame(kLen);
-    const SineTable& sn = Sin();
-    const double noiseFall = std::exp(-1.0 / (0.045 * b.rate)), toneFall = std::exp(-1.0 / (0.03 * b.rate));
-    double noiseLevel = 0.7, toneLevel = 0.5;
-    float smooth = 0;
-    for (long k = 0; k < count; ++k) {
-        double t = static_cast<double>(k) / b.rate;
-        smooth += 0.6f * (rng.Signed() - smooth);  // takes the harsh top off the noise
-        double a = std::min(1.0, t / 0.001) * Tail(t, kLen);
-        double v = noiseLevel * smooth + toneLevel * sn(185 * t);
-        out.Put(static_cast<float>(amp * a * v));
-        noiseLevel *= noiseFall;
-        toneLevel *= toneFall;
-    }
-}
-
-void AddHat(Buffer& b, double start, float amp, Rng& rng) {
-    constexpr double kLen = 0.045;
-    Writer out(b, b.Frame(start));
-    long count = b.Frame(kLen);
-    const double fall = std::exp(-1.0 / (0.012 * b.rate));
-    double decay = 1;
-    float prev = 0;
-    for (long k = 0; k < count; ++k) {
-        double t = static_cast<double>(k) / b.rate;
-        float n = rng.Signed();
-        float high = n - prev;  // a first difference keeps only the hiss
-        prev = n;
-        double e = std::min(1.0, t / 0.001) * decay * Tail(t, kLen);
-        out.Put(static_cast<float>(amp * 0.5 * e * high));
-        decay *= fall;
-    }
-}
-
-void Normalize(std::vector<float>& x, float peak) {
-    float top = 0;
-    for (float v : x) top = std::max(top, std::fabs(v));
-    if (top <= 0) return;
-    float g = peak / top;
-    for (float& v : x) v *= g;
-}
-
-eng::AudioClipPtr EffectClip(std::string name, Buffer& b, float peak = 0.8f) {
-    Normalize(b.x, peak);
+eng::AudioClipPtr EffectClip(std::string name, Buffer& b) {
+    Normalize(b.x, 1.0f);
+    float gain = std::pow(10.0f, (kEffectLoudnessDb - eng::LoudnessDb(b.x, b.rate)) / 20.0f);
+    gain = std::min(gain, kEffectPeakCeiling);
+    for (float& v : b.x) v *= gain;
     return eng::AudioClip::FromSamples(std::move(name), b.rate, 1, std::move(b.x));
 }
 
@@ -268,7 +37,7 @@ eng::AudioClipPtr MakeClick() {
     Buffer b(0.04, SoundBank::kEffectRate, false);
     AddNote(b, 0, 0.004, 1900, 1.0f, {0.0008, 0.01, 0.2, 0.025}, {1, 0.2f, 0, 1.5f, 1.2f, 0.004f});
     AddNote(b, 0, 0.003, 620, 0.5f, {0.0008, 0.008, 0.1, 0.02}, {});
-    return EffectClip("Button Click", b, 0.6f);
+    return EffectClip("Button Click", b);
 }
 
 eng::AudioClipPtr MakePickup() {
@@ -294,7 +63,7 @@ eng::AudioClipPtr MakeStart() {
 eng::AudioClipPtr MakeCountdownBeep() {
     Buffer b(0.12, SoundBank::kEffectRate, false);
     AddNote(b, 0, 0.09, 880, 1.0f, {0.004, 0.02, 0.8, 0.025}, {1, 0, 0.2f, 1, 0.6f, 0.05f});
-    return EffectClip("Countdown Beep", b, 0.7f);
+    return EffectClip("Countdown Beep", b);
 }
 
 eng::AudioClipPtr MakeLostEnemyHit() {
@@ -307,7 +76,7 @@ eng::AudioClipPtr MakeLostEnemyHit() {
     for (size_t i = 0; i < noise.x.size(); ++i) {
         double t = static_cast<double>(i) / b.rate;
         smooth += 0.15f * (rng.Signed() - smooth);  // a dull, low thump of noise
-        noise.x[i] = static_cast<float>(0.9 * smooth * std::min(1.0, t / 0.002) * std::exp(-t / 0.03) * Tail(t, 0.12));
+        noise.x[i] = static_cast<float>(0.9 * smooth * Onset(t) * std::exp(-t / 0.03) * Tail(t, 0.12));
     }
     for (size_t i = 0; i < noise.x.size(); ++i) b.x[i] += noise.x[i];
     AddGlide(

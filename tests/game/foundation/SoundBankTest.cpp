@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Loudness.h"
 #include "engine/loop/Runtime.h"
 #include "game/foundation/AudioController.h"
 #include "game/foundation/SoundBank.h"
@@ -209,4 +210,24 @@ TEST(SoundBank, FillControllerHandsOverEveryClipBeforeTheControllerWakes) {
     EXPECT_EQ(audio->_lostTimeOut, bank.lostTimeOut);
     audio->PlayBackgroundMusic(SoundBank::kLevelTracks - 1);
     EXPECT_TRUE(audio->IsBackgroundMusicPlaying());
+}
+
+// Effects are heard against each other and over the music: none may jump
+// out. Peak-normalised they were 9 dB apart (the self hit's whine over the
+// enemy hit's thump).
+TEST(SoundBank, EffectsShareOneLoudness) {
+    const SoundBank& bank = SoundBank::Get();
+    const eng::AudioClipPtr effects[] = {bank.buttonClick,  bank.pickup,      bank.start,       bank.countdownBeep,
+                                         bank.lostEnemyHit, bank.lostSelfHit, bank.lostTimeOut, bank.achievementChime};
+    float quietest = 1e9f, loudest = -1e9f;
+    std::string table;
+    for (const eng::AudioClipPtr& clip : effects) {
+        std::vector<float> mono(clip->FrameCount());
+        for (size_t f = 0; f < mono.size(); ++f) mono[f] = clip->SampleAt(f, 0);
+        float db = eng::LoudnessDb(mono, clip->SampleRate());
+        table += clip->Name() + " " + std::to_string(db) + " dB; ";
+        quietest = std::min(quietest, db);
+        loudest = std::max(loudest, db);
+    }
+    EXPECT_LE(loudest - quietest, 3.0f) << table;
 }
