@@ -38,6 +38,21 @@ void KeepAside(const std::string& file, const std::string& problem) {
                           aside.string(), " and the journal starts from its definition");
 }
 
+// The lookups of Increment and Decrease add a line saying what to check.
+Achievement* FindForProgress(int id) {
+    Achievement* a = Journal::GetAchievement(id);
+    if (!a) eng::Log::Warning("Achievement ", id, " could not be found. Double check your IDs in the Journal Manager.");
+    return a;
+}
+
+Achievement* FindForProgress(std::string_view title) {
+    Achievement* a = Journal::GetAchievement(title);
+    if (!a)
+        eng::Log::Warning("Achievement ", title,
+                          " could not be found. Make sure the achievement title matches the data in Journal Manager");
+    return a;
+}
+
 }  // namespace
 
 void Journal::Create(AchievementPtr stat) {
@@ -73,15 +88,11 @@ float Journal::GetAchievementValue(std::string_view title) {
 int Journal::GetAchievementScore() { return AchievementController::CurrentAchievementScore; }
 
 void Journal::Increment(int id, int amount) {
-    if (Achievement* a = GetAchievement(id)) Increment(*a, amount);
-    else eng::Log::Warning("Achievement ", id, " could not be found. Double check your IDs in the Journal Manager.");
+    if (Achievement* a = FindForProgress(id)) Increment(*a, amount);
 }
 
 void Journal::Increment(std::string_view title, int amount) {
-    if (Achievement* a = GetAchievement(title)) Increment(*a, amount);
-    else
-        eng::Log::Warning("Achievement ", title,
-                          " could not be found. Make sure the achievement title matches the data in Journal Manager");
+    if (Achievement* a = FindForProgress(title)) Increment(*a, amount);
 }
 
 void Journal::Increment(Achievement& achievement, int amount) {
@@ -92,15 +103,11 @@ void Journal::Increment(Achievement& achievement, int amount) {
 }
 
 void Journal::Decrease(int id, int amount) {
-    if (Achievement* a = GetAchievement(id)) Decrease(*a, amount);
-    else eng::Log::Warning("Achievement ", id, " could not be found. Double check your IDs in the Journal Manager.");
+    if (Achievement* a = FindForProgress(id)) Decrease(*a, amount);
 }
 
 void Journal::Decrease(std::string_view title, int amount) {
-    if (Achievement* a = GetAchievement(title)) Decrease(*a, amount);
-    else
-        eng::Log::Warning("Achievement ", title,
-                          " could not be found. Make sure the achievement title matches the data in Journal Manager");
+    if (Achievement* a = FindForProgress(title)) Decrease(*a, amount);
 }
 
 void Journal::Decrease(Achievement& achievement, int amount) {
