@@ -186,6 +186,9 @@ TEST_P(JournalWindow, TheListOpensScrollsAndClosesAndAGrantSlidesItsPopupIn) {
     EXPECT_GT(popup.Count(0.2f, 0, 0.8f, 0.25f, s.baseColor, 14), 200) << "the pop-up at the top of the screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, JournalWindow, ::testing::Values(eng::Vec2(1280, 720), eng::Vec2(540, 960)));
+INSTANTIATE_TEST_SUITE_P(Sizes, JournalWindow, ::testing::Values(eng::Vec2(1280, 720), eng::Vec2(540, 960)),
+                         [](const ::testing::TestParamInfo<eng::Vec2>& p) {
+                             return p.param.x > p.param.y ? std::string("Landscape") : std::string("Portrait");
+                         });
 
 }  // namespace

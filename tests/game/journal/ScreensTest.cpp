@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "engine/render/Screen.h"
+#include "engine/render/UIDrawList.h"
 #include "engine/render/UIButton.h"
 #include "engine/render/UIRect.h"
 #include "game/journal/AchievementGranter.h"
@@ -17,6 +18,7 @@
 #include "game/journal/JournalScreens.h"
 #include "game/journal/JournalScroll.h"
 #include "tests/game/journal/JournalFixture.h"
+#include "tests/support/AllocCounter.h"
 
 using namespace tarrowin;
 
@@ -186,6 +188,23 @@ TEST_F(Screens, TheListScrollsByKeyAndDragAndShowsOnlyTheRowsInView) {
     rt.Input().EndTouch(1);
     Frames(1);
     EXPECT_LT(scroll->Offset(), scroll->MaxOffset() - 500);
+}
+
+TEST_F(Screens, AScrollingListAndASlidingPopupAllocateNothingPerFrame) {
+    Press(eng::Key::J);
+    Journal::Increment(1, 1);
+    eng::UIDrawList draw;
+    rt.Input().PressKey(eng::Key::Down);
+    auto frame = [&] {
+        rt.Tick(1.0f / 60);
+        eng::BuildUIDrawList(eng::Screen::Size(), draw);
+    };
+    for (int i = 0; i < 10; ++i) frame();
+    tw_test::AllocationScope scope;
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_TRUE(Popup().Showing());
+    rt.Input().ReleaseKey(eng::Key::Down);
 }
 
 TEST_F(Screens, OneCanvasSurvivesSceneLoadsAndADuplicateRemovesItself) {
