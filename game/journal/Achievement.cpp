@@ -100,26 +100,11 @@ AchievementCollection AchievementCollectionFromJson(const json& root, std::strin
     return out;
 }
 
-json ToJson(const Achievement& a) {
-    return json{{"id", a.id},
-                {"title", a.title},
-                {"icon", nullptr},
-                {"iconPath", a.iconPath},
-                {"trimmedIconPath", a.trimmedIconPath},
-                {"description", a.description},
-                {"value", a.value},
-                {"neededValue", a.neededValue},
-                {"displayAsPercentage", a.displayAsPercentage},
-                {"points", a.points},
-                {"completed", a.completed},
-                {"secret", a.secret}};
-}
-
-json ToJson(const AchievementProgressDataCollection& c) {
-    json list = json::array();
+nlohmann::ordered_json ToJson(const AchievementProgressDataCollection& c) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const AchievementProgressData& d : c.achievementProgressList)
-        list.push_back(json{{"id", d.id}, {"value", d.value}, {"secret", d.secret}});
-    return json{{"achievementProgressList", std::move(list)}};
+        list.push_back({{"id", d.id}, {"value", d.value}, {"secret", d.secret}});
+    return {{"achievementProgressList", std::move(list)}};
 }
 
 bool ProgressFromJson(const json& root, std::string_view sourceName, AchievementProgressDataCollection& out) {

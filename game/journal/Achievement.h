@@ -57,8 +57,8 @@ struct AchievementProgressDataCollection {
 
 // The definition's members by name. `sourceName` names the text in warnings.
 AchievementCollection AchievementCollectionFromJson(const nlohmann::json& root, std::string_view sourceName);
-nlohmann::json ToJson(const Achievement& a);
-nlohmann::json ToJson(const AchievementProgressDataCollection& c);
+// Members in the order the save file lists them: id, value, secret.
+nlohmann::ordered_json ToJson(const AchievementProgressDataCollection& c);
 // False (nothing filled) when the top level is not an object holding the
 // "achievementProgressList" array; entries of the wrong shape are skipped.
 bool ProgressFromJson(const nlohmann::json& root, std::string_view sourceName, AchievementProgressDataCollection& out);

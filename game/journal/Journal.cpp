@@ -4,7 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/Files.h"
-#include "engine/storage/Json.h"
 #include "game/journal/AchievementController.h"
 #include "game/journal/AchievementEvents.h"
 #include "game/journal/JournalIcons.h"
@@ -143,7 +142,7 @@ bool Journal::Save() {
     AchievementProgressDataCollection data;
     data.achievementProgressList.reserve(achievementMaster.size());
     for (const AchievementPtr& a : achievementMaster) data.achievementProgressList.emplace_back(a->id, a->value, a->secret);
-    const std::string text = eng::DumpJson(ToJson(data), 2) + "\n";
+    const std::string text = ToJson(data).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     if (!eng::files::CreateFolder(SavePath)) {
         eng::Log::Error("The journal could not make the folder ", SavePath, " for its save file");
         return false;
