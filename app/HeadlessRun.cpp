@@ -1,11 +1,16 @@
 #include "app/HeadlessRun.h"
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/GameStart.h"
+#include "app/Journey.h"
+#include "engine/render/Screen.h"
+#include "game/frontend/MenuController.h"
+#include "game/scenes/FrontEndInput.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "game/foundation/CustomStaticExtensions.h"
@@ -53,6 +58,41 @@ int RunLevelsHeadless(const Options& o, std::ostream& out) {
     }
     if (o.autopilot) rt.Input().Detach(pilot);
     return failures ? 1 : 0;
+}
+
+int RunJourneyHeadless(const Options& o, std::ostream& out, std::ostream& err,
+                       const std::function<void(eng::Runtime&)>& afterFrame) {
+    std::string error;
+    std::optional<Journey> journey = Journey::Load(o.inputFile, error);
+    if (!journey) {
+        err << "tarrowin: " << error << "\n";
+        return 2;
+    }
+    // Pointer events are laid out on a 1280 x 720 window.
+    eng::Screen::SetSize({1280, 720});
+    eng::Runtime rt;
+    StoredPreferences preferences;
+    Autopilot pilot;
+    if (o.autopilot) rt.Input().Attach(pilot);
+    StartScenes(rt.Scene(), o.level, o.diagnostics);
+    bool quit = false;
+    MenuController::OnExit = [&quit] { quit = true; };
+    rt.onFrameStart = [&] {
+        journey->BeforeFrame(rt);
+        FrontEndFrame(rt.Input(), eng::Screen::Size(), nullptr);
+    };
+    long after = o.framesGiven ? o.frames : 1;
+    while (!quit) {
+        rt.Tick(o.frameDt);
+        journey->AfterFrame();
+        if (afterFrame) afterFrame(rt);
+        if (journey->Done() && after-- <= 0) break;
+    }
+    rt.onFrameStart = nullptr;
+    MenuController::OnExit = nullptr;
+    if (o.autopilot) rt.Input().Detach(pilot);
+    if (o.reportJson) out << StateReport(rt, &*journey) << "\n";
+    return 0;
 }
 
 }  // namespace tarrowin::app

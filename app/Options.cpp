@@ -64,7 +64,10 @@ std::string HelpText() {
            "  --level N           start level N (1-8) the way the menu does (loading pass, countdown)\n"
            "  --autopilot         the code player steers (headless level runs)\n"
            "  --runs K            with --level: play K runs, restarting after each game over\n"
-           "  --report json       with --level: print one JSON object per run\n"
+           "  --report json       with --level: print one JSON object per run; with --input: the\n"
+           "                      final state (scene, balance, look, best times, volumes, steering)\n"
+           "  --input FILE        replay a JSON list of timed events (actions, keys, pointer, select);\n"
+           "                      the run ends at the last event plus --frames frames\n"
            "  --quiet             log warnings and errors only\n"
            "  --help              show this help\n";
 }
@@ -132,6 +135,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             }
             o.reportJson = true;
+        } else if (a == "--input") {
+            if (!value(v)) break;
+            if (v.empty()) {
+                r.error = "--input needs a file";
+                break;
+            }
+            o.inputFile = v;
         } else if (a == "--frames") {
             o.framesGiven = true;
             if (!value(v)) break;

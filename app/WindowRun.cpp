@@ -4,6 +4,8 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -17,10 +19,13 @@
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Screen.h"
+#include "engine/render/CaptureRequest.h"
 #include "engine/render/UIEvents.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/time/Time.h"
-#include "game/journal/JournalCanvas.h"
+#include "app/Journey.h"
+#include "game/frontend/MenuController.h"
+#include "game/scenes/FrontEndInput.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/snake/Autopilot.h"
 
@@ -48,6 +53,15 @@ bool FirstGamepad(GLFWgamepadstate& state) {
 }  // namespace
 
 int RunWindowed(const Options& o, Clock::time_point started) {
+    std::optional<Journey> journey;
+    if (!o.inputFile.empty()) {
+        std::string error;
+        journey = Journey::Load(o.inputFile, error);
+        if (!journey) {
+            std::fprintf(stderr, "tarrowin: %s\n", error.c_str());
+            return 2;
+        }
+    }
     eng::platform::WindowSettings ws;
     if (o.windowWidth > 0) ws.width = o.windowWidth, ws.height = o.windowHeight;
     ws.fullscreen = o.fullscreen;
@@ -91,15 +105,13 @@ int RunWindowed(const Options& o, Clock::time_point started) {
 
     // UI taps and keys are read right after the frame's input is in.
     rt.onFrameStart = [&] {
-        eng::InputState& in = rt.Input();
-        eng::ui::DispatchPointer(in, eng::Screen::Size());
-        if (in.GetKeyDown(eng::Key::Enter)) eng::ui::SubmitSelected();
-        if (in.GetKeyDown(eng::Key::Escape) && !JournalCanvas::CloseOnBack() && !pause.OnEscape() &&
-            rt.Scene().ActiveSceneIndex() == 0)
-            window->RequestClose();  // "back" from the menu leaves the game
+        if (journey) journey->BeforeFrame(rt);
+        FrontEndFrame(rt.Input(), eng::Screen::Size(), &pause);
     };
+    MenuController::OnExit = [&] { window->RequestClose(); };
 
     const double frameDt = o.frameDt;
+    long journeyLeft = o.framesGiven ? o.frames : 1;
     const long captureFrame = capturing ? long(o.screenshotAt / frameDt + 0.5) : -1;
     long frame = 0;
     bool drawThisFrame = true;
@@ -115,6 +127,10 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         const Clock::time_point r0 = Clock::now();
         renderer.Render(eng::Screen::Size());
         renderSpent = Millis(Clock::now() - r0);
+        // A share's capture: this very frame, as drawn.
+        if (std::optional<std::filesystem::path> file = eng::capture::Take()) {
+            if (renderer.Capture(*file)) eng::Log::Info("Saved the screen to ", file->string());
+        }
     };
 
     eng::platform::RunMainLoop([&]() -> bool {
@@ -130,7 +146,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         const bool paused = pause.Paused();
         if (paused) {
             rt.Input().BeginFrame(dt);
-            pause.PollResume(rt.Input());
+            pause.PollPaused(rt.Input());
             renderer.Render(eng::Screen::Size());
         } else {
             rt.Tick(dt);
@@ -160,6 +176,12 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         }
         if (firstFrameMs < 0) firstFrameMs = Millis(Clock::now() - started);
         ++frame;
+        if (journey) journey->AfterFrame();
+        if (journey && !capturing) {
+            // The journey's end: its last event, then --frames more frames.
+            if (journey->Done() && journeyLeft-- <= 0) return false;
+            return true;
+        }
         return !(o.framesGiven && frame >= o.frames);
     });
 
@@ -189,6 +211,9 @@ int RunWindowed(const Options& o, Clock::time_point started) {
                     Percentile(drawCalls, 1.0), Percentile(triangles, 0.5));
     }
     if (o.autopilot) rt.Input().Detach(pilot);
+    MenuController::OnExit = nullptr;
+    rt.onFrameStart = nullptr;
+    if (journey && o.reportJson) std::printf("%s\n", StateReport(rt, &*journey).c_str());
     return exitCode;
 }
 

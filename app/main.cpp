@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     if (!o.dataDir.empty()) eng::DataFolder::Set(o.dataDir);
 
     if (!o.headless) return tarrowin::app::RunWindowed(o, started);
+    if (!o.inputFile.empty()) return tarrowin::app::RunJourneyHeadless(o, std::cout, std::cerr);
     // A level with nothing bounding it runs to game over.
     if (o.level > 0 && (o.autopilot || o.reportJson || o.runs > 1 || !o.framesGiven))
         return tarrowin::app::RunLevelsHeadless(o, std::cout);

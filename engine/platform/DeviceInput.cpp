@@ -24,6 +24,7 @@ constexpr PadButton kPadButtons[] = {
     {GLFW_GAMEPAD_BUTTON_DPAD_LEFT, Key::Left}, {GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, Key::Right},
     {GLFW_GAMEPAD_BUTTON_DPAD_UP, Key::Up},     {GLFW_GAMEPAD_BUTTON_DPAD_DOWN, Key::Down},
     {GLFW_GAMEPAD_BUTTON_A, Key::Enter},        {GLFW_GAMEPAD_BUTTON_START, Key::Escape},
+    {GLFW_GAMEPAD_BUTTON_B, Key::Backspace},  // back, as Escape
 };
 
 int Index(Key key) { return static_cast<int>(key); }

@@ -1,6 +1,7 @@
 #include "engine/render/UIButton.h"
 
 #include "engine/render/ScreenGroup.h"
+#include "engine/render/UIFocus.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -14,6 +15,7 @@ UIButton::UIButton(const UIButton& o)
       onClick(o.onClick),
       normalTint(o.normalTint),
       pressedTint(o.pressedTint),
+      hoverTint(o.hoverTint),
       disabledTint(o.disabledTint) {}
 
 void UIButton::Invoke() {
@@ -41,7 +43,8 @@ void UIButton::PointerUp(bool inside) {
 
 Color UIButton::Tint() const {
     if (!IsInteractable()) return disabledTint;
-    return pressed_ ? pressedTint : normalTint;
+    if (pressed_) return pressedTint;
+    return ui::Hovered() == GetNode() ? hoverTint : normalTint;
 }
 
 namespace ui {

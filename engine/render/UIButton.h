@@ -23,6 +23,7 @@ public:
     std::vector<std::function<void()>> onClick;
     Color normalTint{1, 1, 1, 1};
     Color pressedTint{0.78f, 0.78f, 0.78f, 1};
+    Color hoverTint{0.90f, 0.92f, 0.96f, 1};  // the mouse over it (ui::Hovered)
     Color disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
 
     void AddListener(std::function<void()> listener) { onClick.push_back(std::move(listener)); }

@@ -11,6 +11,7 @@
 #include "engine/render/ScreenGroup.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/UIButton.h"
+#include "engine/render/UIFocus.h"
 #include "engine/render/UIImage.h"
 #include "engine/render/UIRect.h"
 #include "engine/render/UIText.h"
@@ -74,6 +75,7 @@ public:
         : out_(out), glyphs_(glyphs), screen_(screen), font_(Font::Default()) {}
 
     void Canvas(const eng::Canvas& canvas) {
+        focus_ = ui::FocusVisible() ? ui::Selected() : nullptr;
         const Node* root = canvas.GetNode();
         scale_ = canvas.ScaleFor(screen_);
         const Vec2 size = canvas.SizeFor(screen_);
@@ -101,6 +103,7 @@ private:
         if (parts.image) Image(*parts.image, parts.button, rect, opacity, place);
         if (parts.text) Text(*parts.text, rect, opacity, place);
         if (parts.mesh) Mesh(*parts.mesh, pivotAt, opacity, place);
+        if (focus_ && n == focus_) Ring(place.Apply(rect), opacity);
         for (const Node* child : n->Children()) Visit(child, rect, false, opacity, place);
     }
 
@@ -164,6 +167,22 @@ private:
         Glyphs(color, place, scale_);
     }
 
+    // The keyboard's focus: a light frame just outside the control.
+    void Ring(const Rect& px, float opacity) {
+        const float w = std::max(3.0f, scale_ * 8.0f);
+        const Color c{1.0f, 1.0f, 1.0f, 0.95f * opacity};
+        const Color shade{0.05f, 0.07f, 0.12f, 0.8f * opacity};
+        const Rect o{px.x - w * 2, px.y - w * 2, px.width + w * 4, px.height + w * 4};
+        auto frame = [&](const Rect& r, float t, const Color& col) {
+            out_.AddQuad(UIDrawKind::Solid, nullptr, nullptr, {r.x, r.y, r.width, t}, {0, 0, 1, 1}, col);
+            out_.AddQuad(UIDrawKind::Solid, nullptr, nullptr, {r.x, r.y + r.height - t, r.width, t}, {0, 0, 1, 1}, col);
+            out_.AddQuad(UIDrawKind::Solid, nullptr, nullptr, {r.x, r.y + t, t, r.height - 2 * t}, {0, 0, 1, 1}, col);
+            out_.AddQuad(UIDrawKind::Solid, nullptr, nullptr, {r.x + r.width - t, r.y + t, t, r.height - 2 * t}, {0, 0, 1, 1}, col);
+        };
+        frame({o.x - 2, o.y - 2, o.width + 4, o.height + 4}, w + 4, shade);
+        frame(o, w, c);
+    }
+
     // The glyphs were laid out in pixels; `place` works from canvas units.
     void Glyphs(const Color& color, const Placement& place, float scale) {
         Placement fromPixels = place;
@@ -180,6 +199,7 @@ private:
     Vec2 screen_;
     const Font& font_;
     float scale_ = 1.0f;
+    const Node* focus_ = nullptr;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 // Music goes through its own source, which ignores the listener volume so
 // the effects setting never scales it; effects go through up to ten sources
 // made on demand. Clips are set by whoever builds the node; an empty clip
-// plays nothing. The two user settings are applied by VolumeSettings.
+// plays nothing. The two user settings are applied by the menu controller.
 // The controller uses the listener on its node and adds one when there is
 // none, so a scene need not place a listener of its own (a duplicate
 // controller's listener would be a second one until its node goes).

@@ -11,6 +11,7 @@
 #include "engine/storage/Json.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/foundation/StoredRecords.h"
+#include "game/frontend/Pictures.h"
 
 namespace tarrowin {
 
@@ -161,6 +162,7 @@ std::shared_ptr<SnakeLookAsset> ReadLook(const nlohmann::json& entry, size_t ind
             look->materialsLoop.push_back(MakeMaterial(look->uniqueName + " body " + eng::ToText(i), *c));
         }
     }
+    look->storeIcon = pictures::LookIcon(*look);  // drawn from the look's own colours
     return look;
 }
 
@@ -174,6 +176,7 @@ SnakeLookPtr SnakeLooksCollection::BuiltInClassic() {
         look->headMaterial = MakeMaterial("Classic head", eng::Color(0.24f, 0.62f, 0.30f, 1));
         look->materialsLoop = {MakeMaterial("Classic body 0", eng::Color(0.36f, 0.75f, 0.37f, 1)),
                                MakeMaterial("Classic body 1", eng::Color(0.24f, 0.56f, 0.26f, 1))};
+        look->storeIcon = pictures::LookIcon(*look);
         return look;
     }();
     return classic;
@@ -202,6 +205,7 @@ std::vector<SnakeLookPtr> SnakeLooksCollection::LoadCatalogue(std::string_view r
         if (classic->uniqueName != requiredName) {
             auto renamed = std::make_shared<SnakeLookAsset>(*classic);
             renamed->uniqueName = std::string(requiredName);
+            renamed->storeIcon = pictures::LookIcon(*renamed);
             classic = renamed;
         }
         looks.insert(looks.begin(), classic);

@@ -23,7 +23,7 @@ void AchievementUIList::Awake() {
 
 void AchievementUIList::Start() {
     AchievementController::CurrentAchievementScore = 0;
-    node().SetActive(true);
+    Show(true);
     BuildStatListUI();
     eng::Ref<AchievementUIList> self = this;
     AchievementEvents::AchievementValueChanged.push_back([self](const Achievement& a) {
@@ -33,21 +33,28 @@ void AchievementUIList::Start() {
         if (AchievementUIList* l = self.Get()) l->UpdateScore(a);
     });
     if (eng::UIText* t = currentAchievementScore.Get()) t->text = ScoreText();
+    auto hide = [self] {
+        if (AchievementUIList* l = self.Get()) l->Hide();
+    };
     if (eng::Node* close = node().FindChild("Close_Button"))
-        if (auto* b = close->GetComponent<eng::UIButton>())
-            b->AddListener([self] {
-                if (AchievementUIList* l = self.Get()) l->Hide();
-            });
+        if (auto* b = close->GetComponent<eng::UIButton>()) b->AddListener(hide);
+    if (eng::Node* back = backdrop.Get())
+        if (auto* b = back->GetComponent<eng::UIButton>()) b->AddListener(hide);
+}
+
+void AchievementUIList::Show(bool shown) {
+    node().SetActive(shown);
+    if (eng::Node* back = backdrop.Get()) back->SetActive(shown);
 }
 
 void AchievementUIList::Hide() {
-    node().SetActive(false);
+    Show(false);
     isPanelActive = false;
 }
 
 void AchievementUIList::TogglePanel() {
     isPanelActive = !isPanelActive;
-    node().SetActive(isPanelActive);
+    Show(isPanelActive);
 }
 
 void AchievementUIList::BuildStatListUI() {
@@ -106,6 +113,7 @@ void AchievementUIList::RemapReferences(const eng::CloneMap& map) {
     scrollBackground = map.Map(scrollBackground);
     scrollFill = map.Map(scrollFill);
     listUIPanel = map.Map(listUIPanel);
+    backdrop = map.Map(backdrop);
     currentAchievementScore = map.Map(currentAchievementScore);
 }
 

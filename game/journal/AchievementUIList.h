@@ -22,6 +22,9 @@ public:
     JournalSettingsPtr settings;
     eng::Ref<eng::UIImage> panelHeader, exitButton, scrollBackground, scrollFill;
     eng::Ref<eng::Node> listUIPanel;
+    // Shown with the panel behind it: dims the screen, keeps taps and the
+    // key focus off what lies under the list, and closes it when tapped.
+    eng::Ref<eng::Node> backdrop;
     eng::Ref<eng::UIText> currentAchievementScore;
     bool isPanelActive = false;
     std::vector<eng::Ref<AchievementUIElement>> achievementUIObject;
@@ -40,6 +43,7 @@ public:
 
 private:
     void Hide();
+    void Show(bool shown);
     std::string ScoreText() const;
 };
 

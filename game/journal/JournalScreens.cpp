@@ -114,6 +114,10 @@ AchievementUIElement* BuildRowTemplate(eng::SceneGraph& g, const JournalSettings
 // The list panel, hidden until first toggled: header with the score and the
 // close button, the scrolling rows, a footer with the summary and a hint.
 void BuildListPanel(eng::SceneGraph& g, eng::Node* canvas, const JournalSettingsPtr& settings) {
+    eng::Node* backdrop = Child(g, canvas, "Journal Backdrop", {0, 0}, {1, 1});
+    backdrop->SetActive(false);
+    Image(backdrop, {0.02f, 0.03f, 0.06f, 0.55f});
+    backdrop->AddComponentWith<eng::UIButton>([](eng::UIButton& b) { b.pressedTint = b.normalTint; });
     eng::Node* panel = Child(g, canvas, "Achievement_UI_List", {0.5f, 0}, {0.5f, 1}, {kPanelWidth, -80});
     panel->SetActive(false);
     Image(panel, settings->baseColor);
@@ -162,6 +166,7 @@ void BuildListPanel(eng::SceneGraph& g, eng::Node* canvas, const JournalSettings
         l.scrollBackground = trackImage;
         l.scrollFill = thumbImage;
         l.listUIPanel = rows;
+        l.backdrop = backdrop;
         l.currentAchievementScore = score;
     });
 }
@@ -198,7 +203,7 @@ JournalCanvas* BuildJournalCanvas(eng::SceneGraph& g, const JournalScreenOptions
     settings->grantAudioClip = SoundBank::Get().achievementChime;
     settings->achievementUIElement = BuildRowTemplate(g, settings);
 
-    eng::Node* root = g.CreateNode("Journal");
+    eng::Node* root = g.CreateNode("Journal Canvas");
     root->AddComponentWith<StatTrack>([&](StatTrack& s) { s.settings = settings; });
     root->AddComponentWith<eng::Canvas>([](eng::Canvas& c) {
         c.sortOrder = 900;  // over the game's screens, under the pause screen

@@ -18,10 +18,12 @@
 #include "engine/scene/SceneGraph.h"
 #include "game/foundation/AudioController.h"
 #include "game/foundation/SoundBank.h"
-#include "game/foundation/VolumeSettings.h"
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/scenes/LevelData.h"
-#include "game/scenes/SceneLauncher.h"
+#include "game/scenes/MenuTexts.h"
+#include "game/frontend/MenuController.h"
+#include "engine/render/UIButton.h"
+#include "engine/render/UIFocus.h"
 #include "game/scenes/UIKit.h"
 #include "engine/render/Lighting.h"
 #include "game/scenes/SnakeModels.h"
@@ -118,6 +120,17 @@ eng::Node* PieceTemplate(eng::SceneGraph& g) {
     tpl = MakeSnakePieceTemplate(g);
     return tpl.Get();
 }
+
+// The game-over screen takes the keyboard's focus on its first button, so
+// Enter restarts at once.
+class GameOverFocus final : public eng::ComponentOf<GameOverFocus> {
+public:
+    eng::Ref<eng::Node> first;
+    void Start() override {
+        if (eng::Node* n = first.Get()) eng::ui::SetSelected(n);
+    }
+    void RemapReferences(const eng::CloneMap& map) override { first = map.Map(first); }
+};
 
 }  // namespace
 
@@ -225,7 +238,9 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     eng::Node* canvas = g.CreateNode("Canvas");
     canvas->AddComponentWith<eng::Canvas>([](eng::Canvas& c) { c.matchWidthOrHeight = 0.5f; });
     canvas->AddComponent<eng::UIRect>();
-    canvas->AddComponent<VolumeSettings>();  // applies the stored volumes when the countdown asks
+    // Its actions serve the game-over and pause screens; it applies the
+    // stored volumes at once and again when the countdown asks.
+    canvas->AddComponentWith<MenuController>([](MenuController& m) { m.storeLink = MenuTexts::StoreLink(); });
 
     eng::Node* clock = uikit::Child(g, canvas, "Clock", {0.5f, 1}, {0.5f, 1}, {360, 120}, {0, -90});
     clock->AddComponent<eng::TextMesh>()->fontSize = 88;
@@ -243,12 +258,35 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     scoreText->minFontSize = 40;
     scoreText->maxFontSize = 84;
     scoreText->alignment = eng::TextAnchor::MiddleCenter;
-    eng::Ref<SceneLauncher> launch = canvas->AddComponent<SceneLauncher>();
-    uikit::Button(g, gameover, "Restart", "Restart", {0.5f, 0.5f}, {400, 120}, {-220, -170}, uikit::kAccent, [launch] {
-        if (SceneLauncher* l = launch.Get()) l->Restart();
-    });
-    uikit::Button(g, gameover, "Menu", "Menu", {0.5f, 0.5f}, {400, 120}, {220, -170}, uikit::kInk, [launch] {
-        if (SceneLauncher* l = launch.Get()) l->Launch(0);
+    // Restart first: Enter plays again, Escape goes to the menu.
+    eng::Node* restart = uikit::ActionButton(g, gameover, "Restart", "Restart", {0.5f, 0.5f}, {360, 120}, {-390, -170},
+                                             uikit::kAccent);
+    eng::Node* share = uikit::ActionButton(g, gameover, "Share", "Share", {0.5f, 0.5f}, {360, 120}, {0, -170}, uikit::kInk);
+    eng::Node* menu = uikit::ActionButton(g, gameover, "Menu", "Menu", {0.5f, 0.5f}, {360, 120}, {390, -170}, uikit::kInk);
+    gameover->AddComponentWith<GameOverFocus>([&](GameOverFocus& f) { f.first = restart; });
+    // A row across a wide window, a column down a tall one.
+    gameover->AddComponentWith<uikit::Responsive>([&](uikit::Responsive& r) {
+        r.portraitDesign = {1080, 1500};
+        r.landscapeDesign = {1300, 900};
+        eng::Ref<eng::Node> scoreRef = score, a = restart, b = share, c = menu;
+        r.apply = [scoreRef, a, b, c](eng::Vec2, bool portrait, float k) {
+            const eng::Vec2 mid{0.5f, 0.5f};
+            uikit::Place(scoreRef.Get(), mid, {1000, 300}, {0, portrait ? 260.0f : 110.0f}, k);
+            if (portrait) {
+                uikit::Place(a.Get(), mid, {520, 130}, {0, -40}, k, 60);
+                uikit::Place(b.Get(), mid, {520, 130}, {0, -200}, k, 60);
+                uikit::Place(c.Get(), mid, {520, 130}, {0, -360}, k, 60);
+            } else {
+                uikit::Place(a.Get(), mid, {360, 120}, {-390, -170}, k, 56);
+                uikit::Place(b.Get(), mid, {360, 120}, {0, -170}, k, 56);
+                uikit::Place(c.Get(), mid, {360, 120}, {390, -170}, k, 56);
+            }
+            if (eng::Node* s = scoreRef.Get())
+                if (auto* t = s->GetComponent<eng::UIText>()) {
+                    t->maxFontSize = std::max(1, int(84 * k));
+                    t->minFontSize = std::max(1, int(40 * k));
+                }
+        };
     });
     gameover->SetActive(false);
     g.CreateNode("Game Manager")->AddComponentWith<GameManager>([&](GameManager& m) {

@@ -1,5 +1,6 @@
 #include "game/scenes/MenuScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,19 @@
 #include "engine/render/UIText.h"
 #include "engine/render/UIImage.h"
 #include "engine/render/UIRect.h"
+#include "engine/render/ScreenGroup.h"
+#include "engine/render/UIButton.h"
+#include "engine/render/UISlider.h"
+#include "engine/render/Material.h"
+#include "game/frontend/ConfirmationDialogue.h"
+#include "game/frontend/LevelPreviews.h"
+#include "game/frontend/LevelSelector.h"
+#include "game/frontend/MenuController.h"
+#include "game/frontend/Pictures.h"
+#include "game/frontend/SnakeLooksCollection.h"
+#include "game/frontend/StoreItemController.h"
+#include "game/frontend/StoreViewController.h"
+#include "game/scenes/MenuTexts.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
 #include "game/foundation/AudioController.h"
@@ -22,7 +36,6 @@
 #include "game/snake/SnakeLook.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/LevelScene.h"
-#include "game/scenes/SceneLauncher.h"
 #include "game/scenes/SnakeModels.h"
 #include "game/scenes/UIKit.h"
 
@@ -42,20 +55,6 @@ public:
     }
 };
 
-// Starts the menu track once the scene is up.
-class MenuMusic final : public eng::ComponentOf<MenuMusic> {
-public:
-    void Start() override {
-        if (AudioController* audio = AudioController::Instance.Get()) audio->PlayMainMenuMusic();
-    }
-};
-
-// One line that shrinks to fit a narrow (portrait) screen.
-void FitWidth(eng::UIText* t) {
-    t->bestFit = true;
-    t->maxFontSize = t->fontSize;
-    t->minFontSize = t->fontSize / 2;
-}
 
 void BuildBackdrop(eng::SceneGraph& g) {
     eng::Node* root = g.CreateNode("Backdrop");
@@ -106,53 +105,391 @@ void BuildBackdrop(eng::SceneGraph& g) {
     });
 }
 
+
+
+using namespace uikit;
+
+const eng::Color kDim{0.10f, 0.16f, 0.24f, 1};
+const eng::Color kDanger{0.93f, 0.42f, 0.36f, 1};
+const eng::Color kQuiet{0.80f, 0.86f, 0.93f, 1};
+
+// Everything the menu's screens are made of, for the layout pass.
+struct MenuParts {
+    eng::Ref<eng::Node> title, currency;
+    // carousel
+    eng::Ref<eng::Node> levels, name, preview, previous, next, bestCaption, best, play, total, bar;
+    // settings
+    eng::Ref<eng::Node> settings, settingsTitle, musicLabel, musicSlider, sfxLabel, sfxSlider, steering, wipe, settingsBack;
+    // credits
+    eng::Ref<eng::Node> credits, creditsTitle, creditsText, creditsBack;
+    // store
+    eng::Ref<eng::Node> store, storeTitle, storeGrid, storeBack;
+    // dialogue
+    eng::Ref<eng::Node> dialoguePanel, dialogueText, confirm, cancel;
+};
+
+// A full-window screen that fades as one.
+eng::ScreenGroup* Screen(eng::SceneGraph& g, eng::Node* canvas, const char* name, eng::Ref<eng::Node>& out) {
+    eng::Node* n = Child(g, canvas, name, {0, 0}, {1, 1});
+    out = n;
+    return n->AddComponent<eng::ScreenGroup>();
+}
+
+eng::Node* Text(eng::SceneGraph& g, eng::Node* parent, const char* name, const std::string& text, eng::Color color,
+                bool fit = true) {
+    eng::UIText* t = Label(g, parent, name, text, 56, {0.5f, 0.5f}, {100, 100}, {0, 0}, color);
+    if (fit) {
+        t->bestFit = true;
+        t->maxFontSize = 56;
+        t->minFontSize = 20;
+    }
+    return t->GetNode();
+}
+
+eng::UISlider* Slider(eng::SceneGraph& g, eng::Node* parent, const char* name) {
+    eng::Node* n = Child(g, parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 64});
+    auto* track = n->AddComponent<eng::UIImage>();
+    track->color = {0.16f, 0.20f, 0.28f, 0.9f};
+    track->sprite = pictures::RoundedBox(200, 32, 15);
+    eng::Node* fill = Child(g, n, "Fill", {0, 0}, {0, 1});
+    fill->GetComponent<eng::UIRect>()->pivot = {0, 0.5f};
+    auto* fillImage = fill->AddComponent<eng::UIImage>();
+    fillImage->color = kAccent;
+    fillImage->sprite = pictures::RoundedBox(200, 32, 15);
+    fillImage->raycastTarget = false;
+    eng::Node* handle = Child(g, n, "Handle", {0, 0}, {0, 1}, {64, 24});
+    auto* handleImage = handle->AddComponent<eng::UIImage>();
+    handleImage->sprite = pictures::RoundedBox(64, 64, 31);
+    handleImage->color = kInk;
+    handleImage->raycastTarget = false;
+    auto* s = n->AddComponentWith<eng::UISlider>([&](eng::UISlider& sl) {
+        sl.fillRect = fill->GetComponent<eng::UIRect>();
+        sl.handleRect = handle->GetComponent<eng::UIRect>();
+    });
+    s->SetValueWithoutNotify(0.5f);
+    return s;
+}
+
+void BuildCarousel(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSelector& sel) {
+    sel.levelSelectionView = Screen(g, canvas, "Levels", p.levels);
+    eng::Node* view = p.levels.Get();
+    // The title goes with the carousel: the other screens have titles of their own.
+    p.title = Label(g, view, "Title", "Tarrowin", 120, {0.5f, 1}, {900, 150}, {0, -110}, kInk)->GetNode();
+    p.name = Text(g, view, "Level Name", "", kInk);
+    sel.displayName = p.name->GetComponent<eng::UIText>();
+
+    eng::Node* preview = Child(g, view, "Preview", {0.5f, 0.5f}, {0.5f, 0.5f});
+    p.preview = preview;
+    auto* frame = preview->AddComponent<eng::UIImage>();
+    frame->color = {0.06f, 0.09f, 0.14f, 0.55f};
+    frame->sprite = pictures::RoundedBox(240, 180, 18);
+    eng::Node* picture = Child(g, preview, "Picture", {0, 0}, {1, 1}, {-24, -24});
+    auto* image = picture->AddComponent<eng::UIImage>();
+    image->raycastTarget = false;
+    auto material = std::make_shared<eng::Material>("Level Preview");
+    image->material = material;
+    sel.levelPreview = image;
+    for (int i = 0; i < sel.Count(); ++i) sel.levelPreviewTextures.push_back(LevelPreview(i));
+    if (!sel.levelPreviewTextures.empty()) {
+        material->SetTexture("_CurrentTexture", sel.levelPreviewTextures.front());
+        material->SetTexture("_TransitionTexture", sel.levelPreviewTextures.front());
+        material->SetFloat("_GrayScaleSlider", 0);  // the first blend brings the colours in
+    }
+
+    p.previous = ActionButton(g, view, "LevelSelectPrevious", "<", {0.5f, 0.5f}, {120, 200}, {0, 0}, kInk, 90);
+    p.next = ActionButton(g, view, "LevelSelectNext", ">", {0.5f, 0.5f}, {120, 200}, {0, 0}, kInk, 90);
+    sel.previousButton = p.previous;
+    sel.nextButton = p.next;
+    p.bestCaption = Text(g, view, "Best Caption", "Best time", kDim);
+    p.best = Text(g, view, "Best Time", LevelSelector::kNoBestTime, kInk);
+    sel.displayScore = p.best->GetComponent<eng::UIText>();
+    p.play = ActionButton(g, view, "Play", "Play", {0.5f, 0.5f}, {520, 150}, {0, 0}, kAccent, 80);
+    sel.playButton = p.play;
+    p.total = Text(g, view, "Total", "", kDim);
+
+    // The menu's other screens and the journal.
+    eng::Node* bar = Child(g, view, "Menu Buttons", {0.5f, 0}, {0.5f, 0});
+    p.bar = bar;
+    bar->AddComponent<eng::GridLayout>()->alignment = eng::GridAlign::Center;
+    for (auto [action, caption] : {std::pair{"Store", "Store"}, {"Settings", "Settings"}, {"Credits", "Credits"},
+                                   {"Leaderboards", "Leaderboards"}, {"Journal", "Journal"}, {"Quit", "Quit"}}) {
+        eng::Node* b = ActionButton(g, bar, action, caption, {0, 1}, {300, 110}, {0, 0}, kInk, 44);
+        // The journal's list opens over the menu (J does the same).
+        if (std::string_view(action) == "Journal") b->AddComponent<AchievementToggle>();
+    }
+}
+
+void BuildSettings(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSelector& sel, MenuController& menu) {
+    sel.settingsScreen = Screen(g, canvas, "Settings Screen", p.settings);
+    eng::Node* s = p.settings.Get();
+    p.settingsTitle = Text(g, s, "Title", "Settings", kInk);
+    p.musicLabel = Text(g, s, "Music Label", "Music", kInk);
+    eng::UISlider* music = Slider(g, s, "Music Slider");
+    p.musicSlider = music->GetNode();
+    p.sfxLabel = Text(g, s, "Effects Label", "Effects", kInk);
+    eng::UISlider* sfx = Slider(g, s, "Effects Slider");
+    p.sfxSlider = sfx->GetNode();
+    p.steering = ActionButton(g, s, "ToggleControls", "Input: Joystick", {0.5f, 0.5f}, {640, 120}, {0, 0}, kInk, 52);
+    p.wipe = ActionButton(g, s, "WipeData", "Wipe all data", {0.5f, 0.5f}, {640, 120}, {0, 0}, kDanger, 52);
+    p.settingsBack = ActionButton(g, s, "Settings", "Back", {0.5f, 0.5f}, {400, 120}, {0, 0}, kAccent, 56);
+    menu.audioSlider = music;
+    menu.sfxSlider = sfx;
+    menu.controlsButtonText = p.steering.Get();
+    s->SetActive(false);
+}
+
+void BuildCredits(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSelector& sel) {
+    sel.creditsScreen = Screen(g, canvas, "Credits Screen", p.credits);
+    eng::Node* c = p.credits.Get();
+    p.creditsTitle = Text(g, c, "Title", "Credits", kInk);
+    eng::Node* text = Text(g, c, "Text", MenuTexts::Credits(), kInk);
+    text->GetComponent<eng::UIText>()->minFontSize = 12;
+    p.creditsText = text;
+    p.creditsBack = ActionButton(g, c, "Credits", "Back", {0.5f, 0.5f}, {400, 120}, {0, 0}, kAccent, 56);
+    c->SetActive(false);
+}
+
+// One tile of the store, kept as the template the grid copies.
+eng::Node* TileTemplate(eng::SceneGraph& g) {
+    eng::Node* t = g.CreateTemplate("Store Tile");
+    t->AddComponent<eng::UIRect>()->sizeDelta = {260, 300};
+    auto* back = t->AddComponent<eng::UIImage>();
+    back->color = {0.10f, 0.14f, 0.21f, 0.92f};
+    back->sprite = pictures::RoundedBox(130, 150, 16);
+    t->AddComponent<eng::UIButton>()->AddListener([] {
+        if (MenuController* m = MenuController::Current()) m->InvokeAction("StoreItem");
+    });
+    t->AddComponent<MenuAction>()->action = "StoreItem";
+    auto* item = t->AddComponent<StoreItemController>();
+
+    eng::Node* sel = Child(g, t, "Selection", {0, 0}, {1, 1}, {-6, -6});
+    auto* selImage = sel->AddComponent<eng::UIImage>();
+    selImage->sprite = pictures::RoundedBox(130, 150, 16, 5);
+    selImage->color = kAccent;
+    selImage->raycastTarget = false;
+    eng::Node* icon = Child(g, t, "Icon", {0.5f, 1}, {0.5f, 1}, {180, 180}, {0, -112});
+    auto* iconImage = icon->AddComponent<eng::UIImage>();
+    iconImage->raycastTarget = false;
+    eng::Node* name = Child(g, t, "Name", {0.5f, 0}, {0.5f, 0}, {240, 44}, {0, 66});
+    auto* nameText = name->AddComponent<eng::UIText>();
+    nameText->fontSize = 36;
+    nameText->bestFit = true;
+    nameText->maxFontSize = 36;
+    nameText->minFontSize = 18;
+    nameText->alignment = eng::TextAnchor::MiddleCenter;
+    nameText->color = kInk;
+    eng::Node* lock = Child(g, t, "Lock", {0.5f, 1}, {0.5f, 1}, {180, 180}, {0, -112});
+    auto* lockImage = lock->AddComponent<eng::UIImage>();
+    lockImage->color = {0.02f, 0.03f, 0.06f, 0.55f};
+    lockImage->sprite = pictures::RoundedBox(90, 90, 20);
+    lockImage->raycastTarget = false;
+    eng::Node* padlock = Child(g, lock, "Padlock", {0.5f, 0.5f}, {0.5f, 0.5f}, {96, 96}, {0, 10});
+    auto* padImage = padlock->AddComponent<eng::UIImage>();
+    padImage->sprite = pictures::Padlock();
+    padImage->raycastTarget = false;
+    eng::Node* price = Child(g, t, "Price", {0.5f, 0}, {0.5f, 0}, {240, 40}, {0, 22});
+    auto* priceText = price->AddComponent<eng::UIText>();
+    priceText->fontSize = 34;
+    priceText->alignment = eng::TextAnchor::MiddleCenter;
+    priceText->color = kAccent;
+    eng::Node* mark = Child(g, t, "Equipped", {1, 1}, {1, 1}, {64, 64}, {-22, -22});
+    auto* markImage = mark->AddComponent<eng::UIImage>();
+    markImage->sprite = pictures::RoundedBox(64, 64, 31);
+    markImage->color = {0.30f, 0.78f, 0.42f, 1};
+    markImage->raycastTarget = false;
+    eng::Node* tick = Child(g, mark, "Tick", {0.5f, 0.5f}, {0.5f, 0.5f}, {44, 44});
+    auto* tickImage = tick->AddComponent<eng::UIImage>();
+    tickImage->sprite = pictures::Tick();
+    tickImage->raycastTarget = false;
+    item->lockIcon = lockImage;
+    item->priceText = priceText;
+    item->itemIcon = iconImage;
+    item->selection = selImage;
+    item->equipped = markImage;
+    item->nameText = nameText;
+    item->defaultSprite = pictures::UnknownLook();
+    sel->SetActive(false);
+    mark->SetActive(false);
+    return t;
+}
+
+StoreViewController* BuildStore(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSelector& sel) {
+    sel.storeScreen = Screen(g, canvas, "Store Screen", p.store);
+    eng::Node* s = p.store.Get();
+    p.storeTitle = Text(g, s, "Title", "Store", kInk);
+    eng::Node* grid = Child(g, s, "Looks", {0.5f, 0.5f}, {0.5f, 0.5f});
+    p.storeGrid = grid;
+    grid->AddComponentWith<eng::GridLayout>([](eng::GridLayout& l) { l.alignment = eng::GridAlign::Center; });
+    auto* view = grid->AddComponentWith<StoreViewController>(
+        [&](StoreViewController& v) { v.storeItemTemplate = TileTemplate(g); });
+    p.storeBack = ActionButton(g, s, "Store", "Back", {0.5f, 0.5f}, {400, 120}, {0, 0}, kAccent, 56);
+    s->SetActive(false);
+    return view;
+}
+
+ConfirmationDialogue* BuildDialogue(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p) {
+    eng::Node* root = Child(g, canvas, "Dialogue", {0, 0}, {1, 1});
+    root->AddComponent<eng::UIImage>()->color = {0.02f, 0.03f, 0.06f, 0.6f};  // keeps taps off what is under it
+    eng::Node* panel = Child(g, root, "Panel", {0.5f, 0.5f}, {0.5f, 0.5f});
+    p.dialoguePanel = panel;
+    auto* panelImage = panel->AddComponent<eng::UIImage>();
+    panelImage->color = {0.10f, 0.14f, 0.21f, 0.98f};
+    panelImage->sprite = pictures::RoundedBox(180, 100, 16);
+    p.dialogueText = Text(g, panel, "Question", "", kInk);
+    p.confirm = ActionButton(g, panel, "Confirm", "Confirm", {0.5f, 0.5f}, {340, 120}, {0, 0}, kAccent, 52);
+    p.cancel = ActionButton(g, panel, "Cancel", "Cancel", {0.5f, 0.5f}, {340, 120}, {0, 0}, kInk, 52);
+    auto* d = root->AddComponentWith<ConfirmationDialogue>([&](ConfirmationDialogue& c) {
+        c.confirmationButton = p.confirm->GetComponent<eng::UIButton>();
+        c.cancelButton = p.cancel->GetComponent<eng::UIButton>();
+        c.PopupText = p.dialogueText->GetComponent<eng::UIText>();
+    });
+    root->SetActive(false);
+    return d;
+}
+
+// Where everything goes, for a canvas of `size` units.
+void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
+    const eng::Vec2 top{0.5f, 1}, mid{0.5f, 0.5f}, bottom{0.5f, 0};
+    if (portrait) {
+        Place(p.title.Get(), top, {900, 150}, {0, -110}, k, 120);
+        Place(p.currency.Get(), top, {600, 70}, {0, -215}, k, 56);
+        Place(p.name.Get(), top, {900, 100}, {0, -320}, k, 80);
+        Place(p.preview.Get(), top, {720, 540}, {0, -660}, k);
+        Place(p.previous.Get(), top, {120, 200}, {-445, -660}, k, 90);
+        Place(p.next.Get(), top, {120, 200}, {445, -660}, k, 90);
+        Place(p.bestCaption.Get(), top, {600, 60}, {0, -980}, k, 44);
+        Place(p.best.Get(), top, {600, 100}, {0, -1065}, k, 84);
+        Place(p.play.Get(), top, {520, 150}, {0, -1210}, k, 80);
+        Place(p.total.Get(), top, {900, 60}, {0, -1335}, k, 40);
+    } else {
+        Place(p.title.Get(), top, {900, 130}, {0, -85}, k, 104);
+        Place(p.currency.Get(), {1, 1}, {380, 70}, {-230, -85}, k, 52);
+        Place(p.preview.Get(), mid, {720, 540}, {-430, 20}, k);
+        Place(p.previous.Get(), mid, {110, 200}, {-430 - 360 - 80, 20}, k, 90);
+        Place(p.next.Get(), mid, {110, 200}, {-430 + 360 + 80, 20}, k, 90);
+        Place(p.name.Get(), mid, {760, 100}, {480, 250}, k, 80);
+        Place(p.bestCaption.Get(), mid, {600, 60}, {480, 155}, k, 44);
+        Place(p.best.Get(), mid, {600, 100}, {480, 70}, k, 84);
+        Place(p.play.Get(), mid, {520, 150}, {480, -75}, k, 80);
+        Place(p.total.Get(), mid, {760, 60}, {480, -200}, k, 40);
+    }
+    // The row (or two rows) of menu buttons.
+    if (eng::Node* bar = p.bar.Get()) {
+        auto* grid = bar->GetComponent<eng::GridLayout>();
+        const int columns = portrait ? 3 : 6;
+        const eng::Vec2 cell = eng::Vec2(300, 110) * k;
+        grid->columns = columns;
+        grid->cellSize = cell;
+        grid->spacing = eng::Vec2(20, 20) * k;
+        const float rows = portrait ? 2.0f : 1.0f;
+        Place(bar, bottom, {0, 0}, {0, 0}, k);
+        auto* r = bar->GetComponent<eng::UIRect>();
+        r->sizeDelta = {float(columns) * cell.x + float(columns - 1) * 20 * k, rows * cell.y + (rows - 1) * 20 * k};
+        r->anchoredPosition = {0, 50 * k + r->sizeDelta.y * 0.5f};
+        for (eng::Node* b : bar->Children()) {
+            Place(b, {0, 1}, {300, 110}, {0, 0}, k, 36);
+            if (auto* t = b->GetComponentInChildren<eng::UIText>(true)) {
+                t->bestFit = true;  // "Leaderboards" on one line
+                t->maxFontSize = t->fontSize;
+                t->minFontSize = std::max(1, t->fontSize / 2);
+            }
+        }
+        grid->LayoutNow();
+    }
+    // Settings, credits and the dialogue sit in the middle in either shape.
+    const float spread = portrait ? 1.25f : 1.0f;
+    Place(p.settingsTitle.Get(), mid, {900, 130}, {0, 400 * spread}, k, 100);
+    Place(p.musicLabel.Get(), mid, {800, 70}, {0, 270 * spread}, k, 52);
+    Place(p.musicSlider.Get(), mid, {800, 64}, {0, 195 * spread}, k);
+    Place(p.sfxLabel.Get(), mid, {800, 70}, {0, 105 * spread}, k, 52);
+    Place(p.sfxSlider.Get(), mid, {800, 64}, {0, 30 * spread}, k);
+    Place(p.steering.Get(), mid, {640, 120}, {0, -100 * spread}, k, 52);
+    Place(p.wipe.Get(), mid, {640, 120}, {0, -240 * spread}, k, 52);
+    Place(p.settingsBack.Get(), mid, {400, 120}, {0, -390 * spread}, k, 56);
+    Place(p.creditsTitle.Get(), mid, {900, 130}, {0, 400 * spread}, k, 100);
+    Place(p.creditsText.Get(), mid, {portrait ? 960.0f : 1500.0f, 560 * spread}, {0, 20}, k, 40);
+    Place(p.creditsBack.Get(), mid, {400, 120}, {0, -390 * spread}, k, 56);
+    Place(p.dialoguePanel.Get(), mid, {900, 480}, {0, 0}, k);
+    Place(p.dialogueText.Get(), mid, {800, 200}, {0, 90}, k, 52);
+    Place(p.confirm.Get(), mid, {340, 120}, {-195, -130}, k, 52);
+    Place(p.cancel.Get(), mid, {340, 120}, {195, -130}, k, 52);
+
+    // The store: four tiles a row across a wide window, three on a tall one.
+    if (eng::Node* g = p.storeGrid.Get()) {
+        auto* grid = g->GetComponent<eng::GridLayout>();
+        const int columns = portrait ? 3 : 4;
+        const int rows = 3;  // eight looks in three rows of three; two rows of four across
+        // Smaller across a wide window, so two rows leave room for the title.
+        const eng::Vec2 cell = (portrait ? eng::Vec2(260, 300) : eng::Vec2(240, 270)) * k;
+        for (eng::Node* tile : g->Children()) {
+            const float f = portrait ? 1.0f : 240.0f / 260.0f;
+            if (eng::Node* icon = tile->FindChild("Icon")) Place(icon, {0.5f, 1}, {180 * f, 180 * f}, {0, -112 * f}, k);
+            if (eng::Node* lock = tile->FindChild("Lock")) Place(lock, {0.5f, 1}, {180 * f, 180 * f}, {0, -112 * f}, k);
+            if (eng::Node* name = tile->FindChild("Name")) Place(name, {0.5f, 0}, {240 * f, 44 * f}, {0, 66 * f}, k, int(36 * f));
+            if (eng::Node* price = tile->FindChild("Price")) Place(price, {0.5f, 0}, {240 * f, 40 * f}, {0, 22 * f}, k, int(34 * f));
+            if (eng::Node* mark = tile->FindChild("Equipped")) Place(mark, {1, 1}, {64 * f, 64 * f}, {-22 * f, -22 * f}, k);
+        }
+        grid->columns = columns;
+        grid->cellSize = cell;
+        grid->spacing = eng::Vec2(24, 24) * k;
+        const float usedRows = portrait ? float(rows) : 2.0f;
+        const float h = usedRows * cell.y + (usedRows - 1) * 24 * k;
+        const float w = float(columns) * cell.x + float(columns - 1) * 24 * k;
+        auto* r = g->GetComponent<eng::UIRect>();
+        r->SetAnchors(mid, mid);
+        r->sizeDelta = {w, h};
+        r->anchoredPosition = {0, portrait ? 0.0f : 10 * k};
+        const float titleY = h * 0.5f + (portrait ? 130 : 90) * k;
+        const float backY = -(h * 0.5f + (portrait ? 130 : 95) * k);
+        Place(p.storeTitle.Get(), mid, {900, 120}, {0, titleY / k}, k, portrait ? 100 : 80);
+        Place(p.storeBack.Get(), mid, {400, 110}, {0, backY / k}, k, 56);
+        grid->LayoutNow();
+    }
+    (void)size;
+}
+
 }  // namespace
 
 void BuildMenuScene(eng::SceneGraph& g) {
     BuildPersistentManagers(g);
     eng::Lighting::Reset();
-    g.CreateNode("Menu Music")->AddComponent<MenuMusic>();
     BuildBackdrop(g);
 
     eng::Node* canvas = g.CreateNode("Canvas");
     canvas->AddComponentWith<eng::Canvas>([](eng::Canvas& c) { c.matchWidthOrHeight = 0.5f; });
     canvas->AddComponent<eng::UIRect>();
-    auto* launcher = canvas->AddComponent<SceneLauncher>();
-    eng::Ref<SceneLauncher> launch = launcher;
 
-    using namespace uikit;
-    // Laid out for a canvas 1080 (landscape) to 1920 (portrait) units tall.
-    Label(g, canvas, "Title", "Tarrowin", 170, {0.5f, 1}, {1400, 200}, {0, -150}, kInk);
-    FitWidth(Label(g, canvas, "Tagline", "Steer the snake. Beat the clock.", 56, {0.5f, 1}, {1040, 80}, {0, -285},
-                   {0.10f, 0.16f, 0.24f, 1}));
-
-    eng::Node* panel = Child(g, canvas, "Levels", {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 488}, {0, -80});
-    panel->AddComponent<eng::UIImage>()->color = kPanel;
-    eng::Node* grid = Child(g, panel, "Grid", {0, 0}, {1, 1});
-    grid->AddComponentWith<eng::GridLayout>([](eng::GridLayout& l) {
-        l.cellSize = {460, 96};
-        l.spacing = {24, 16};
-        l.columns = 2;
-        l.padding = {28, 28, 28, 28};
-        l.alignment = eng::GridAlign::Center;
+    MenuParts p;
+    // The selector wakes first: it starts the menu track, so the volumes the
+    // controller applies next land on a playing source.
+    auto* sel = canvas->AddComponentWith<LevelSelector>([](LevelSelector& s) {
+        for (int i = 0; i < kLevelCount; ++i) s.levelNames.push_back(LoadLevelData(i).name);
     });
-    for (int i = 0; i < kLevelCount; ++i) {
-        const LevelData level = LoadLevelData(i);
-        const std::optional<float> best = StoredRecords::BestTime(level.scene);
-        std::string caption = level.name;
-        if (best) caption += "  " + CustomStaticExtensions::FormatTime(*best);
-        const int buildIndex = i + 1;
-        Button(g, grid, level.scene.c_str(), caption, {0, 1}, {460, 96}, {0, 0}, kAccent,
-               [launch, buildIndex] {
-                   if (SceneLauncher* l = launch.Get()) l->Launch(buildIndex);
-               },
-               46);
+    canvas->AddComponent<SwipeLevelSelection>();
+
+    eng::UIText* currency = Label(g, canvas, "Currency", "00000", 56, {0.5f, 1}, {600, 70}, {0, -215}, kAccent);
+    p.currency = currency->GetNode();
+    sel->currencyLabel = currency;
+
+    BuildCarousel(g, canvas, p, *sel);
+    auto* menu = canvas->AddComponentWith<MenuController>([&](MenuController& m) {
+        m.storeLink = MenuTexts::StoreLink();
+        BuildSettings(g, canvas, p, *sel, m);
+    });
+    menu->ConnectSliders();
+    BuildCredits(g, canvas, p, *sel);
+    StoreViewController* store = BuildStore(g, canvas, p, *sel);
+    store->_confirmationDialogue = BuildDialogue(g, canvas, p);  // made last: it draws over every screen
+
+    canvas->AddComponentWith<Responsive>([&](Responsive& r) {
+        r.apply = [p](eng::Vec2 size, bool portrait, float k) { LayOutMenu(p, size, portrait, k); };
+        eng::Ref<eng::Node> grid = p.storeGrid;
+        r.signature = [grid] { return grid ? grid->Children().size() : size_t(0); };
+    });
+    if (eng::UIText* total = p.total->GetComponent<eng::UIText>()) {
+        const float sum = LevelSelector::TotalBestTimes(kLevelCount);
+        total->text = "All levels  " + (sum > 0 ? CustomStaticExtensions::FormatTimeLong(sum) : LevelSelector::kNoBestTime);
     }
-    // The journal's list opens over the menu (J does the same).
-    Button(g, canvas, "Journal Button", "Journal", {0.5f, 0.5f}, {460, 96}, {0, -392}, kInk, nullptr, 46)
-        ->AddComponent<AchievementToggle>();
-    FitWidth(Label(g, canvas, "Hint", "Arrows or WASD steer  \xE2\x80\xA2  Esc pauses  \xE2\x80\xA2  J journal  \xE2\x80\xA2  F11 full screen",
-                   38, {0.5f, 0}, {1040, 46}, {0, 60}, {0.10f, 0.16f, 0.24f, 1}));
 }
 
 }  // namespace tarrowin

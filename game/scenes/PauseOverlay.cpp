@@ -1,4 +1,5 @@
 #include "game/scenes/PauseOverlay.h"
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputState.h"
@@ -10,6 +11,11 @@
 #include "engine/time/Time.h"
 #include "game/scenes/UIKit.h"
 #include "game/snake/GameManager.h"
+#include "game/frontend/MenuController.h"
+#include "game/world/WorldObjects.h"
+#include "engine/render/UIEvents.h"
+#include "engine/render/UIFocus.h"
+#include "engine/render/Screen.h"
 
 namespace tarrowin {
 
@@ -17,7 +23,8 @@ eng::Ref<PauseOverlay> PauseOverlay::Instance;
 
 bool RunInProgress() {
     GameManager* gm = GameManager::Instance.Get();
-    return gm && gm->gameRunning && eng::Time::TimeScale() > 0;
+    const WorldObjects* world = WorldObjects::Instance.Get();
+    return gm && gm->gameRunning && eng::Time::TimeScale() > 0 && !(world && world->LoadingInstance);
 }
 
 PauseOverlay* PauseOverlay::Ensure(eng::SceneGraph& g) {
@@ -33,9 +40,16 @@ PauseOverlay* PauseOverlay::Ensure(eng::SceneGraph& g) {
     using namespace uikit;
     eng::Node* screen = Child(g, root, "Paused", {0, 0}, {1, 1});
     screen->AddComponent<eng::UIImage>()->color = {0.03f, 0.05f, 0.09f, 0.72f};
-    Label(g, screen, "Title", "Paused", 150, {0.5f, 0.5f}, {900, 200}, {0, 90});
-    Label(g, screen, "Hint", "Tap or press a key to play on", 56, {0.5f, 0.5f}, {1000, 90}, {0, -60},
-          {0.80f, 0.85f, 0.92f, 1});
+    Label(g, screen, "Title", "Paused", 150, {0.5f, 0.5f}, {900, 200}, {0, 260});
+    std::vector<eng::Node*> choices;
+    float y = 80;
+    for (const char* action : {"Resume", "Restart", "Menu"}) {
+        std::string name = action;
+        choices.push_back(Button(g, screen, action, action, {0.5f, 0.5f}, {480, 120}, {0, y},
+                                 name == "Resume" ? kAccent : kInk, nullptr, 56));
+        y -= 150;
+    }
+    Label(g, screen, "Hint", "Esc plays on", 44, {0.5f, 0.5f}, {900, 70}, {0, y - 10}, {0.80f, 0.85f, 0.92f, 1});
     screen->SetActive(false);
 
     eng::Node* button = Button(g, root, "Pause Button", "II", {1, 1}, {120, 120}, {-90, -90},
@@ -46,6 +60,14 @@ PauseOverlay* PauseOverlay::Ensure(eng::SceneGraph& g) {
         p.button = button;
     });
     eng::Ref<PauseOverlay> ref = overlay;
+    for (eng::Node* choice : choices) {
+        std::string action = choice->name;
+        choice->AddComponent<MenuAction>()->action = action;
+        choice->GetComponent<eng::UIButton>()->AddListener([ref, action] {
+            if (PauseOverlay* p = ref.Get(); p && p->onChoice) p->onChoice(action);
+        });
+    }
+    overlay->resume = choices.front();
     if (auto* b = button->GetComponent<eng::UIButton>()) {
         b->AddListener([ref] {
             if (PauseOverlay* p = ref.Get(); p && p->onPauseButton) p->onPauseButton();
@@ -65,6 +87,8 @@ void PauseOverlay::Awake() {
 void PauseOverlay::Show(bool paused) {
     if (eng::Node* s = screen.Get()) s->SetActive(paused);
     if (paused)
+        if (eng::Node* r = resume.Get()) eng::ui::SetSelected(r);
+    if (paused)
         if (eng::Node* b = button.Get()) b->SetActive(false);
 }
 
@@ -82,10 +106,30 @@ void PauseOverlay::LateUpdate() {
 void PauseOverlay::RemapReferences(const eng::CloneMap& map) {
     screen = map.Map(screen);
     button = map.Map(button);
+    resume = map.Map(resume);
 }
 
 PauseControl::PauseControl(eng::SceneGraph& scene, eng::AudioSystem& audio) : audio_(audio) {
-    PauseOverlay::Ensure(scene)->onPauseButton = [this] { Pause(); };
+    PauseOverlay* overlay = PauseOverlay::Ensure(scene);
+    overlay->onPauseButton = [this] { Pause(); };
+    overlay->onChoice = [this](const std::string& action) { Choose(action); };
+    MenuController::OnResume = [this] { Resume(); };
+}
+
+PauseControl::~PauseControl() {
+    MenuController::OnResume = nullptr;
+    if (PauseOverlay* overlay = PauseOverlay::Instance.Get()) {
+        overlay->onPauseButton = nullptr;
+        overlay->onChoice = nullptr;
+    }
+}
+
+void PauseControl::Choose(const std::string& action) {
+    if (!paused_) return;
+    // Leaving the run: it stays frozen while the launch waits and fades.
+    if (action != "Resume") eng::Time::SetTimeScale(0);
+    Resume();
+    if (MenuController* menu = MenuController::Current()) menu->InvokeAction(action);
 }
 
 bool PauseControl::Pause() {
@@ -111,17 +155,21 @@ void PauseControl::OnFocus(bool focused) {
 }
 
 bool PauseControl::OnEscape() {
-    if (paused_) return true;
+    if (paused_) {
+        Resume();
+        return true;
+    }
     return Pause();
 }
 
-void PauseControl::PollResume(const eng::InputState& in) {
+void PauseControl::PollPaused(eng::InputState& in) {
     if (!paused_) return;
-    bool go = in.GetMouseButtonDown();
-    for (int i = 0; i < in.TouchCount() && !go; ++i) go = in.GetTouch(i).phase == eng::TouchPhase::Began;
-    // F11 only changes the window.
-    for (int k = 1; k < int(eng::Key::Count) && !go; ++k) go = in.GetKeyDown(eng::Key(k)) && eng::Key(k) != eng::Key::F11;
-    if (go) Resume();
+    if (in.GetKeyDown(eng::Key::Escape) || in.GetKeyDown(eng::Key::Backspace)) {
+        Resume();
+        return;
+    }
+    eng::ui::DispatchPointer(in, eng::Screen::Size());
+    eng::ui::NavigateWithKeys(in, eng::Screen::Size());
 }
 
 }  // namespace tarrowin

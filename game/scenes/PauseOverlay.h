@@ -1,9 +1,11 @@
 #pragma once
-// The pause screen drawn over everything, and the small pause button shown
-// during a run. Pausing itself (nothing ticks, sound holds) is the app's:
-// this only shows the screen and tells the app when its button is pressed.
-// Made once per launch on a node that survives scene loads.
+// The pause screen drawn over everything, with Resume, Restart and Menu,
+// and the small pause button shown during a run. Pausing itself (nothing
+// ticks, sound holds) is the app's: this only shows the screen and tells
+// the app when its buttons are pressed. Made once per launch on a node that
+// survives scene loads.
 #include <functional>
+#include <string>
 
 #include "engine/scene/Component.h"
 
@@ -15,7 +17,8 @@ class SceneGraph;
 
 namespace tarrowin {
 
-// A run is being played: a level's clock runs and the game is not over.
+// A run is being played: a level's clock runs, the game is not over and the
+// loading pass is done (pausing that pass would freeze the load).
 bool RunInProgress();
 
 class PauseOverlay final : public eng::ComponentOf<PauseOverlay> {
@@ -26,6 +29,8 @@ public:
     void Show(bool paused);
     bool Shown() const;
     std::function<void()> onPauseButton;
+    // Resume, Restart or Menu pressed on the pause screen.
+    std::function<void(const std::string& action)> onChoice;
 
     void Awake() override;
     void LateUpdate() override;  // the pause button follows RunInProgress
@@ -33,26 +38,34 @@ public:
 
     eng::Ref<eng::Node> screen;
     eng::Ref<eng::Node> button;
+    eng::Ref<eng::Node> resume;  // takes the keys' focus when the screen shows
 };
 
 // When the game stops and when it goes on. Paused, the app stops ticking
 // the runtime (nothing moves, no clock runs) and this holds every sound and
-// shows the overlay; the game's own time scale is never touched. A run
-// pauses on Escape, on the pause button, or when the window loses the
-// focus it was given; any key, click or new touch plays on.
+// shows the overlay. A run pauses on Escape, on the pause button, or when
+// the window loses the focus it was given; Escape or Resume plays on.
+// Restart and Menu leave through the level's menu actions with the game
+// frozen, as the game-over screen does.
 class PauseControl {
 public:
     PauseControl(eng::SceneGraph& scene, eng::AudioSystem& audio);
+    ~PauseControl();
+    PauseControl(const PauseControl&) = delete;
+    PauseControl& operator=(const PauseControl&) = delete;
     bool Paused() const { return paused_; }
     // Only while a run is in progress; false when it did not pause.
     bool Pause();
     void Resume();
     void OnFocus(bool focused);
-    // Escape: pauses a run; false when there was no run to pause (the app
-    // then treats it as "back").
+    // Escape: pauses a run, or plays on when paused; false when there was
+    // no run to pause (the app then treats it as "back").
     bool OnEscape();
-    // While paused, once per frame after the frame's input is in.
-    void PollResume(const eng::InputState& input);
+    // While paused, once per frame after the frame's input is in: the
+    // overlay's buttons take taps, clicks and keys.
+    void PollPaused(eng::InputState& input);
+    // A button of the pause screen: "Resume", "Restart" or "Menu".
+    void Choose(const std::string& action);
 
 private:
     eng::AudioSystem& audio_;

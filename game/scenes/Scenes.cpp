@@ -7,11 +7,13 @@
 
 namespace tarrowin {
 
+// A scene's path names it as its third piece, without the extension: the
+// level selector reads a level's best-time key that way.
 void RegisterScenes(eng::SceneGraph& scenes) {
-    scenes.RegisterScene({"menu", "scenes/menu", [](eng::SceneGraph& g) { BuildMenuScene(g); }});
+    scenes.RegisterScene({"menu", "tarrowin/scenes/menu.scene", [](eng::SceneGraph& g) { BuildMenuScene(g); }});
     for (int i = 0; i < kLevelCount; ++i) {
         std::string name = "level" + std::to_string(i + 1);
-        scenes.RegisterScene({name, "scenes/" + name, [i](eng::SceneGraph& g) { BuildLevelScene(g, i); }});
+        scenes.RegisterScene({name, "tarrowin/scenes/" + name + ".scene", [i](eng::SceneGraph& g) { BuildLevelScene(g, i); }});
     }
 }
 

@@ -1,10 +1,15 @@
 #include "game/scenes/UIKit.h"
 
+#include <algorithm>
+
 #include "engine/render/UIButton.h"
 #include "engine/render/UIImage.h"
 #include "engine/render/UIRect.h"
 #include "engine/render/UIText.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/SceneGraph.h"
+#include "game/frontend/MenuController.h"
 
 namespace tarrowin::uikit {
 
@@ -41,6 +46,52 @@ eng::Node* Button(eng::SceneGraph& g, eng::Node* parent, const char* name, const
     t->alignment = eng::TextAnchor::MiddleCenter;
     t->color = {0.08f, 0.09f, 0.12f, 1};
     return n;
+}
+
+eng::Node* ActionButton(eng::SceneGraph& g, eng::Node* parent, const char* action, const std::string& caption,
+                        eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 position, eng::Color color, int fontSize) {
+    std::string name(action);
+    eng::Node* n = Button(g, parent, action, caption, anchor, size, position, color,
+                          [name] {
+                              if (MenuController* m = MenuController::Current()) m->InvokeAction(name);
+                          },
+                          fontSize);
+    n->AddComponent<MenuAction>()->action = name;
+    return n;
+}
+
+void Responsive::LayOut(bool force) {
+    const eng::Canvas* canvas = eng::ui::RootCanvasOf(GetNode());
+    if (!canvas || !apply) return;
+    const eng::Vec2 size = canvas->SizeFor(eng::Screen::Size());
+    const size_t sig = signature ? signature() : 0;
+    if (!force && size == laidFor_ && sig == signature_) return;
+    laidFor_ = size;
+    signature_ = sig;
+    const bool portrait = size.y >= size.x;
+    const eng::Vec2 design = portrait ? portraitDesign : landscapeDesign;
+    const float k = std::min({1.0f, size.x / design.x, size.y / design.y});
+    apply(size, portrait, k);
+}
+
+void Place(eng::Node* n, eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 position, float k, int fontSize) {
+    if (!n) return;
+    if (auto* r = n->GetComponent<eng::UIRect>()) {
+        r->anchorMin = r->anchorMax = anchor;
+        r->sizeDelta = size * k;
+        r->anchoredPosition = position * k;
+    }
+    if (fontSize > 0) {
+        eng::UIText* t = n->GetComponent<eng::UIText>();
+        if (!t) t = n->GetComponentInChildren<eng::UIText>(true);
+        if (t) {
+            t->fontSize = std::max(1, int(float(fontSize) * k + 0.5f));
+            if (t->bestFit) {
+                t->maxFontSize = t->fontSize;
+                t->minFontSize = std::max(1, t->fontSize / 2);
+            }
+        }
+    }
 }
 
 }  // namespace tarrowin::uikit

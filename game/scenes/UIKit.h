@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/MathTypes.h"
+#include "engine/scene/Component.h"
 
 namespace eng {
 class Node;
@@ -28,5 +29,34 @@ eng::UIText* Label(eng::SceneGraph& g, eng::Node* parent, const char* name, cons
 eng::Node* Button(eng::SceneGraph& g, eng::Node* parent, const char* name, const std::string& caption, eng::Vec2 anchor,
                   eng::Vec2 size, eng::Vec2 position, eng::Color color, std::function<void()> onClick,
                   int fontSize = 56);
+
+// A button that runs a named menu action through the scene's
+// MenuController (InvokeAction), as every control of the screens does. The
+// node carries a MenuAction naming it, so scripts can find the control.
+eng::Node* ActionButton(eng::SceneGraph& g, eng::Node* parent, const char* action, const std::string& caption,
+                        eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 position, eng::Color color, int fontSize = 56);
+
+// Re-lays a screen whenever its canvas changes size or orientation: `apply`
+// gets the canvas size in units and a scale k (at most 1) that fits the
+// screen's design size into it.
+class Responsive final : public eng::ComponentOf<Responsive> {
+public:
+    eng::Vec2 portraitDesign{1080, 1920};
+    eng::Vec2 landscapeDesign{1920, 1080};
+    std::function<void(eng::Vec2 canvasSize, bool portrait, float k)> apply;
+    // Lays out again when this changes too (tiles made after the first pass).
+    std::function<size_t()> signature;
+    void Start() override { LayOut(); }
+    void LateUpdate() override { LayOut(); }
+    void LayOut(bool force = false);
+
+private:
+    eng::Vec2 laidFor_{0, 0};
+    size_t signature_ = 0;
+};
+
+// Sets a node's placement: one anchor point, a size and an offset, all
+// multiplied by k; its text (if any) gets fontSize * k.
+void Place(eng::Node* n, eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 position, float k, int fontSize = 0);
 
 }  // namespace tarrowin::uikit

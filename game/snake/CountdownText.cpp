@@ -9,7 +9,9 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/foundation/AudioController.h"
-#include "game/foundation/VolumeSettings.h"
+#include "game/foundation/StoredRecords.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/frontend/MenuController.h"
 #include "game/snake/PlayerController.h"
 #include "game/snake/SnakeMovement.h"
 #include "game/world/BlockType.h"
@@ -56,13 +58,13 @@ void CountdownText::PlayPass() {
     }
 
     eng::SceneGraph* scene = eng::SceneGraph::Current();
-    if (VolumeSettings* volumes = scene ? scene->FindObjectOfType<VolumeSettings>() : nullptr) {
-        volumes->UpdateAudioVolumes();
-    } else {
+    if (MenuController* menu = scene ? scene->FindObjectOfType<MenuController>() : nullptr) {
+        menu->UpdateAudioVolumes();
+    } else if (AudioController* audio = AudioController::Instance.Get()) {
         // A level without a menu controller still plays at the stored volume.
-        VolumeSettings stored;
-        stored.LoadStored();
-        stored.UpdateAudioVolumes();
+        const bool stored = eng::KeyValueStore::Current().HasKey(StoredRecords::AUDIO_VOLUME);
+        const float volume = stored ? StoredRecords::AudioVolume() : StoredRecords::DEFAULT_VOLUME;
+        audio->SetBackgroundMusicVolume(CurvedVolume(volume));
     }
 
     if (AudioController* audio = AudioController::Instance.Get()) {

@@ -10,7 +10,7 @@
 //
 // Everything happens on creation, so the level builder creates this node
 // after the world catalogue, the snake (with its PlayerController), the
-// menu controller's VolumeSettings and the audio controller, and before the
+// menu controller and the audio controller, and before the
 // map streamer.
 #include "engine/render/UIImage.h"
 #include "engine/render/UIText.h"

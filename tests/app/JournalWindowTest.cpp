@@ -148,11 +148,14 @@ TEST_P(JournalWindow, TheListOpensScrollsAndClosesAndAGrantSlidesItsPopupIn) {
     Frames(rt, 30);
     AchievementUIList& list = *JournalCanvas::Instance->panel;
     const JournalSettings& s = *list.settings;
+    EXPECT_FALSE(list.node().ActiveSelf()) << "the list starts hidden";
     const Picture menu = Shot("journal-closed-" + Suffix() + ".png");
-    EXPECT_LT(menu.Count(0.45f, 0.45f, 0.55f, 0.55f, s.baseColor), 10) << "the list starts hidden";
+    auto panelPixels = [&](const Picture& p) {
+        return p.Count(0.4f, 0.01f, 0.6f, 0.99f, s.baseColor, 14) + p.Count(0.4f, 0.01f, 0.6f, 0.99f, s.AltRowShading(), 14);
+    };
 
     // The menu's journal button opens the list; J closes and opens it again.
-    Tap(rt, rt.Scene().FindNode("Journal Button"));
+    Tap(rt, rt.Scene().FindNode("Journal"));
     ASSERT_TRUE(list.isPanelActive);
     Press(rt, eng::Key::J);
     EXPECT_FALSE(list.isPanelActive);
@@ -161,8 +164,7 @@ TEST_P(JournalWindow, TheListOpensScrollsAndClosesAndAGrantSlidesItsPopupIn) {
     ASSERT_TRUE(list.isPanelActive);
     EXPECT_TRUE(Journal::GetAchievement(7)->completed) << "the saved progress came back after the restart";
     const Picture open = Shot("journal-" + Suffix() + ".png", true);
-    EXPECT_GT(open.Count(0.4f, 0.01f, 0.6f, 0.99f, s.baseColor, 14) + open.Count(0.4f, 0.01f, 0.6f, 0.99f, s.AltRowShading(), 14),
-              int(0.2f * float(open.width) * float(open.height) * 0.5f))
+    EXPECT_GT(panelPixels(open) - panelPixels(menu), int(0.2f * float(open.width) * float(open.height) * 0.5f))
         << "the panel covers the middle of the screen";
     EXPECT_GT(open.Count(0, 0, 1, 1, s.progressBarCompleteColor, 12), 50) << "a completed row's full bar";
 

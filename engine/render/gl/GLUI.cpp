@@ -93,7 +93,7 @@ void GLRenderer::DrawUI(Vec2 framebuffer) {
             glUniform1i(preview_.Uniform("u_current"), 0);
             glUniform1i(preview_.Uniform("u_next"), 1);
             glUniform1f(preview_.Uniform("u_transition"), m.GetFloat(TransitionSliderId(), 0.0f));
-            glUniform1f(preview_.Uniform("u_gray"), m.GetFloat(GrayScaleSliderId(), 0.0f));
+            glUniform1f(preview_.Uniform("u_gray"), m.GetFloat(GrayScaleSliderId(), 1.0f));
         } else {
             if (bound != &ui_) {
                 glUseProgram(ui_.Id());

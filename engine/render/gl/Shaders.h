@@ -175,7 +175,8 @@ out vec4 o_color;
 void main() {
     vec4 c = mix(texture(u_current, v_uv), texture(u_next, v_uv), clamp(u_transition, 0.0, 1.0));
     float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    c.rgb = mix(c.rgb, vec3(g), clamp(u_gray, 0.0, 1.0));
+    // The slider brings the colour in: 0 grey, 1 the picture's own colours.
+    c.rgb = mix(vec3(g), c.rgb, clamp(u_gray, 0.0, 1.0));
     o_color = c * v_color;
 }
 )";

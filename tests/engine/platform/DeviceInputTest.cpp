@@ -104,12 +104,12 @@ TEST(DeviceInput, DeviceReportsBecomeKeysAxesAndTouches) {
         {"d-pad left and up",
          [](DeviceInput& d) { PollPad(d, Pad(0, 0, {GLFW_GAMEPAD_BUTTON_DPAD_LEFT, GLFW_GAMEPAD_BUTTON_DPAD_UP})); },
          {Key::Left, Key::Up}, {-1, 1}},
-        {"A is Enter, Start is Escape, others nothing",
+        {"A is Enter, Start is Escape, B is Backspace (back), others nothing",
          [](DeviceInput& d) {
              PollPad(d, Pad(0, 0, {GLFW_GAMEPAD_BUTTON_A, GLFW_GAMEPAD_BUTTON_START, GLFW_GAMEPAD_BUTTON_B,
                                    GLFW_GAMEPAD_BUTTON_LEFT_BUMPER}));
          },
-         {Key::Enter, Key::Escape}, {0, 0}},
+         {Key::Enter, Key::Escape, Key::Backspace}, {0, 0}},
         {"cursor top-left is the framebuffer's top",
          [](DeviceInput& d) { d.OnCursor(0, 0, k1x, 360); }, {}, {0, 0}, false, Vec2(0, 360)},
         {"cursor on a 2x screen lands on framebuffer pixels",

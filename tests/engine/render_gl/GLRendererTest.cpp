@@ -284,7 +284,7 @@ TEST_F(GLRendererTest, PreviewMaterialBlendsItsTwoPicturesAndGreysThem) {
     p = At(Draw(), w / 2, h / 2);
     EXPECT_EQ(p.r, 0);
     EXPECT_EQ(p.b, 255);
-    material->SetFloat("_GrayScaleSlider", 1);
+    material->SetFloat("_GrayScaleSlider", 0);  // the colour not yet brought in
     p = At(Draw(), w / 2, h / 2);
     EXPECT_NEAR(p.r, p.b, 2);
     EXPECT_NEAR(p.g, p.b, 2);

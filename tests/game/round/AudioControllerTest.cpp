@@ -5,7 +5,7 @@
 
 #include "engine/render/UISlider.h"
 #include "game/foundation/StoredRecords.h"
-#include "game/foundation/VolumeSettings.h"
+#include "game/frontend/MenuController.h"
 #include "tests/game/round/RoundFixture.h"
 
 namespace tarrowin::roundtest {
@@ -63,7 +63,7 @@ TEST_F(AudioControllerTest, DefaultSettingsWithBothSlidersGiveCurvedVolumesAndSt
     eng::Node* settings = rt.Scene().CreateNode("settings");
     auto* music = rt.Scene().CreateNode("music", settings)->AddComponent<eng::UISlider>();
     auto* effects = rt.Scene().CreateNode("effects", settings)->AddComponent<eng::UISlider>();
-    settings->AddComponentWith<VolumeSettings>([&](VolumeSettings& v) {
+    settings->AddComponentWith<MenuController>([&](MenuController& v) {
         v.audioSlider = music;
         v.sfxSlider = effects;
     });
@@ -77,14 +77,16 @@ TEST_F(AudioControllerTest, DefaultSettingsWithBothSlidersGiveCurvedVolumesAndSt
     EXPECT_NEAR(audio->MusicSource()->EffectiveGain(), 0.15389f, 5e-6f);
 }
 
-TEST_F(AudioControllerTest, StoredSettingsWithoutSlidersAreAppliedUnchanged) {
+TEST_F(AudioControllerTest, StoredSettingsWithoutSlidersAreAppliedUnchangedOnCreation) {
     store.SetFloat("audioVolume", 0.25f);
     AudioController* audio = MakeAudio();
     audio->PlayBackgroundMusic(0);
-    auto* volumes = rt.Scene().CreateNode("menu")->AddComponent<VolumeSettings>();
+    auto* volumes = rt.Scene().CreateNode("menu")->AddComponent<MenuController>();
     EXPECT_EQ(volumes->audioVolume, 0.25f);
     EXPECT_EQ(volumes->sfxVolume, 0.5f);  // absent key: the default stays
-    EXPECT_EQ(audio->MusicSource()->Volume(), 1.0f);  // no sliders: nothing applied on creation
+    // A level has no sliders; its volumes hold from its first frame all the same.
+    EXPECT_NEAR(audio->MusicSource()->Volume(), 0.02368f, 5e-6f);
+    EXPECT_NEAR(eng::AudioListener::Volume(), 0.15389f, 5e-6f);
     volumes->UpdateAudioVolumes();
     volumes->UpdateSfxVolumes();
     EXPECT_EQ(store.GetFloat("audioVolume"), 0.25f);

@@ -6,7 +6,7 @@
 #include "engine/render/UIText.h"
 #include "engine/time/Time.h"
 #include "game/foundation/AudioController.h"
-#include "game/foundation/VolumeSettings.h"
+#include "game/frontend/MenuController.h"
 #include "game/snake/CountdownText.h"
 #include "game/snake/FadeOut.h"
 #include "game/snake/GameManager.h"
@@ -82,7 +82,7 @@ struct CountdownTest : worldtest::WorldFixture {
         l.camera = s.CreateNode("camera");
         l.camera->tag = eng::Camera::kMainTag;
         l.camera->AddComponent<eng::Camera>();
-        if (withMenuController) s.CreateNode("menu")->AddComponent<VolumeSettings>();
+        if (withMenuController) s.CreateNode("menu")->AddComponent<MenuController>();
 
         eng::Node* canvas = s.CreateNode("canvas");
         eng::Node* host = s.CreateNode("countdownScreen", canvas);

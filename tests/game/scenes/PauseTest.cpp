@@ -12,6 +12,7 @@
 #include "engine/time/Time.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/snake/GameManager.h"
+#include "game/world/WorldObjects.h"
 
 using namespace tarrowin;
 
@@ -35,7 +36,7 @@ protected:
     // One paused frame: input in, then the resume test.
     void PausedFrame() {
         rt.Input().BeginFrame(1.0f / 60);
-        control->PollResume(rt.Input());
+        control->PollPaused(rt.Input());
     }
 
     eng::Runtime rt;
@@ -43,16 +44,20 @@ protected:
     std::unique_ptr<PauseControl> control;
 };
 
-TEST_F(Pause, EscapeOrALostFocusPausesARunAndAnyKeyButF11PlaysOn) {
+TEST_F(Pause, EscapeOrALostFocusPausesARunAndEscapeOrResumePlaysOn) {
     EXPECT_TRUE(control->OnEscape());
     EXPECT_TRUE(control->Paused());
     EXPECT_TRUE(OverlayShown());
     EXPECT_TRUE(rt.Audio().Paused());
 
-    rt.Input().PressKey(eng::Key::F11);
-    PausedFrame();
-    EXPECT_TRUE(control->Paused()) << "the full-screen key only changes the window";
-    rt.Input().PressKey(eng::Key::Space);
+    for (eng::Key k : {eng::Key::F11, eng::Key::A, eng::Key::Down}) {
+        rt.Input().PressKey(k);
+        PausedFrame();
+        rt.Input().ReleaseKey(k);
+        PausedFrame();
+    }
+    EXPECT_TRUE(control->Paused()) << "keys move the pause screen's focus; only Escape plays on";
+    rt.Input().PressKey(eng::Key::Escape);
     PausedFrame();
     EXPECT_FALSE(control->Paused());
     EXPECT_FALSE(OverlayShown());
@@ -64,9 +69,19 @@ TEST_F(Pause, EscapeOrALostFocusPausesARunAndAnyKeyButF11PlaysOn) {
     control->OnFocus(true);
     control->OnFocus(false);
     EXPECT_TRUE(control->Paused());
-    rt.Input().BeginTouch(3, {10, 10});
-    PausedFrame();
+    eng::Node* resume = PauseOverlay::Instance->resume.Get();
+    ASSERT_TRUE(resume);
+    EXPECT_EQ(eng::ui::Selected(), resume) << "the keys start on Resume";
+    resume->GetComponent<eng::UIButton>()->Invoke();
     EXPECT_FALSE(control->Paused());
+}
+
+TEST_F(Pause, TheLoadingPassCannotBePaused) {
+    auto* world = rt.Scene().CreateNode("World")->AddComponent<WorldObjects>();
+    world->LoadingInstance = true;
+    EXPECT_FALSE(control->Pause());
+    world->LoadingInstance = false;
+    EXPECT_TRUE(control->Pause());
 }
 
 TEST_F(Pause, OnlyARunInProgressPauses) {

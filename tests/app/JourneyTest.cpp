@@ -1,0 +1,124 @@
+// Scripted journeys: what a bad file is told, and one whole journey from a
+// first launch: the first run's best time in the carousel, a look bought
+// with the blocks it earned, and the next run wearing it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/HeadlessRun.h"
+#include "app/Journey.h"
+#include "engine/core/Random.h"
+#include "engine/loop/Runtime.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneGraph.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/Files.h"
+#include "game/foundation/CustomStaticExtensions.h"
+#include "game/frontend/LevelSelector.h"
+#include "tests/support/TempDir.h"
+
+using namespace tarrowin;
+using tarrowin::app::Journey;
+
+TEST(Journey, BadFilesNameTheFileAndTheEvent) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{}", "j.json: a journey is a list of events"},
+        {"[1, 2", "j.json: not valid JSON"},
+        {R"([{"at": 1, "action": "Play"}, {"action": "Menu"}])", "j.json, event 2: needs \"at\", seconds from 0 up"},
+        {R"([{"at": -1, "action": "Play"}])", "j.json, event 1: needs \"at\", seconds from 0 up"},
+        {R"([{"at": 1, "action": "Play", "key": "Enter"}])",
+         "j.json, event 1: needs exactly one of \"action\", \"key\", \"pointer\" or \"select\""},
+        {R"([{"at": 1, "key": "Hyper"}])", "j.json, event 1: \"key\" names no key the game reads: \"Hyper\""},
+        {R"([{"at": 1, "pointer": "down", "x": 1300, "y": 10}])",
+         "j.json, event 1: \"x\" and \"y\" must lie in the 1280 x 720 reference"},
+        {R"([{"at": 1, "pointer": "drag", "x": 1, "y": 1}])", "j.json, event 1: \"pointer\" must be \"down\", \"move\" or \"up\""},
+        {R"([{"at": 1, "select": ""}])", "j.json, event 1: \"select\" must name a look or a level"},
+        {R"([{"at": 1, "key": "Escape", "within": 3}])", "j.json, event 1: only an action can wait \"within\""},
+    };
+    for (auto [text, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(Journey::Parse(text, "j.json", error)) << text;
+        EXPECT_EQ(error, message) << text;
+    }
+    std::string error;
+    std::optional<Journey> ok = Journey::Parse(
+        R"([{"at": 2, "key": "a", "down": false}, {"at": 1, "pointer": "up", "x": 0, "y": 720}, {"at": 1, "select": "Coral"}])",
+        "j.json", error);
+    ASSERT_TRUE(ok) << error;
+    ASSERT_EQ(ok->Events().size(), 3u);
+    EXPECT_EQ(ok->Events()[0].kind, app::JourneyEvent::Kind::Pointer) << "sorted by time, ties in file order";
+    EXPECT_EQ(ok->Events()[1].kind, app::JourneyEvent::Kind::Select);
+    EXPECT_EQ(ok->Events()[2].key, eng::Key::A);
+    EXPECT_FALSE(ok->Events()[2].down);
+}
+
+// One launch of the game replaying `events`; the state line it ends with.
+struct Launch {
+    tw_test::TempDir& dir;
+    int launches = 0;
+    nlohmann::json Run(const std::string& events, int framesAfter, std::string* carousel = nullptr) {
+        const auto file = dir.Path() / ("journey" + std::to_string(++launches) + ".json");
+        EXPECT_TRUE(eng::files::WriteWholeFile(file, events));
+        app::Options o;
+        o.headless = true;
+        o.autopilot = true;
+        o.seed = 11 + uint64_t(launches);
+        o.frameDt = 1.0f / 15;
+        o.frames = framesAfter;
+        o.framesGiven = true;
+        o.reportJson = true;
+        o.inputFile = file.string();
+        o.dataDir = (dir.Path() / "data").string();
+        eng::Random::Seed(*o.seed);
+        eng::DataFolder::Set(o.dataDir);
+        std::ostringstream out, err;
+        const int rc = app::RunJourneyHeadless(o, out, err, [&](eng::Runtime& rt) {
+            LevelSelector* sel = LevelSelector::Instance.Get();
+            if (carousel && rt.Scene().ActiveSceneIndex() == 0 && sel && sel->displayScore) *carousel = sel->displayScore->text;
+        });
+        eng::DataFolder::Set({});
+        eng::Screen::SetSize({1080, 1920});
+        EXPECT_EQ(rc, 0) << err.str();
+        std::string last, line;
+        for (std::istringstream lines(out.str()); std::getline(lines, line);) last = line;
+        return nlohmann::json::parse(last, nullptr, false);
+    }
+};
+
+TEST(Journey, FromAFirstLaunchABestTimeAndTheLookItsBlocksBuy) {
+    tw_test::TempDir dir;
+    Launch game{dir};
+    // Easy, played by the autopilot to game over, then back to the menu once
+    // the game-over screen is there.
+    const std::string run = R"([
+        {"at": 1.0, "select": "Easy"},
+        {"at": 1.5, "action": "Play"},
+        {"at": 20.0, "action": "Menu", "within": 3600}
+    ])";
+    std::string carousel;
+    nlohmann::json state = game.Run(run, 30, &carousel);
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["scene"], "menu");
+    EXPECT_EQ(state["newHighscores"], 1) << "a first run's game over says NEW HIGHSCORE";
+    ASSERT_TRUE(state["bestTimes"].contains("level1"));
+    EXPECT_EQ(carousel, CustomStaticExtensions::FormatTimeLong(state["bestTimes"]["level1"].get<float>()));
+    // Coral costs 50 blocks: play on (launching again) until the runs have paid for it.
+    for (int more = 0; more < 4 && state["balance"].get<int>() < 50; ++more) state = game.Run(run, 30);
+    const int balance = state["balance"].get<int>();
+    ASSERT_GE(balance, 50) << "five runs of Easy earned too little to buy a look";
+
+    state = game.Run(R"([
+        {"at": 1.0, "action": "Store"},
+        {"at": 2.0, "select": "Coral"},
+        {"at": 3.0, "action": "Confirm"},
+        {"at": 4.0, "action": "Store"},
+        {"at": 5.0, "action": "Play"}
+    ])", 15 * 8);  // through the next run's loading pass into its countdown
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["equippedLook"], "Coral");
+    EXPECT_EQ(state["balance"], balance - 50);
+    EXPECT_EQ(state["scene"], "level1");
+    EXPECT_EQ(state["head"], "#F2705E") << "the next run wears Coral's head";
+}

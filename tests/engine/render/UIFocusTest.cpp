@@ -1,0 +1,119 @@
+// Keys on the UI: the focus moves to the nearest reachable control in the
+// arrow's direction, never to one a dialogue covers; Enter presses it; a
+// focused slider takes Left and Right; the ring shows only after keys.
+#include <gtest/gtest.h>
+
+#include "engine/input/InputState.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/UIButton.h"
+#include "engine/render/UIDrawList.h"
+#include "engine/render/UIFocus.h"
+#include "engine/render/UIImage.h"
+#include "engine/render/UIRect.h"
+#include "engine/render/UISlider.h"
+#include "engine/scene/SceneGraph.h"
+
+using namespace eng;
+
+namespace {
+
+struct Focus : ::testing::Test {
+    const Vec2 screen{540, 960};  // the 1080 x 1920 canvas at half size
+    InputState input;
+    SceneGraph scene;
+    Node* canvasNode = scene.CreateNode("canvas");
+    Canvas* canvas = canvasNode->AddComponent<Canvas>();
+    int presses = 0;
+
+    ~Focus() override {
+        ui::SetSelected(nullptr);
+        ui::SetFocusVisible(false);
+    }
+    Node* Element(const char* name, Vec2 corner, Vec2 size, Node* parent = nullptr) {
+        Node* n = scene.CreateNode(name, parent ? parent : canvasNode);
+        auto* r = n->AddComponent<UIRect>();
+        r->anchorMin = r->anchorMax = r->pivot = {0, 0};
+        r->anchoredPosition = corner;
+        r->sizeDelta = size;
+        n->AddComponent<UIImage>();
+        return n;
+    }
+    Node* Button(const char* name, Vec2 corner) {
+        Node* n = Element(name, corner, {200, 100});
+        n->AddComponent<UIButton>()->AddListener([this] { ++presses; });
+        return n;
+    }
+    void Key(Key k) {
+        input.PressKey(k);
+        input.BeginFrame(1.0f / 60);
+        ui::NavigateWithKeys(input, screen);
+        input.ReleaseKey(k);
+        input.BeginFrame(1.0f / 60);
+    }
+};
+
+TEST_F(Focus, ArrowsWalkTheReachableControlsAndEnterPressesTheFocus) {
+    // A 2 x 2 block, canvas units from the bottom-left corner.
+    Node* topLeft = Button("top left", {100, 1500});
+    Node* topRight = Button("top right", {600, 1500});
+    Node* bottomLeft = Button("bottom left", {100, 1000});
+    Node* bottomRight = Button("bottom right", {600, 1000});
+    Key(Key::Down);
+    EXPECT_EQ(ui::Selected(), topLeft) << "nothing focused: the first key takes the top-left control";
+    EXPECT_TRUE(ui::FocusVisible());
+    const struct {
+        eng::Key key;
+        Node* lands;
+    } steps[] = {{Key::Right, topRight}, {Key::Right, topRight}, {Key::Down, bottomRight},
+                 {Key::Left, bottomLeft}, {Key::Up, topLeft}};
+    for (const auto& s : steps) {
+        Key(s.key);
+        EXPECT_EQ(ui::Selected(), s.lands) << s.lands->name;
+    }
+    Key(Key::Enter);
+    EXPECT_EQ(presses, 1);
+
+    // A dialogue over everything: keys stay on what can be tapped.
+    Node* dialogue = Element("dialogue", {0, 0}, {1080, 1920});
+    Node* ok = Element("ok", {400, 1200}, {200, 100}, dialogue);
+    ok->AddComponent<UIButton>();
+    Node* cancel = Element("cancel", {700, 1200}, {200, 100}, dialogue);
+    cancel->AddComponent<UIButton>();
+    ui::SetSelected(bottomLeft);
+    Key(Key::Up);
+    EXPECT_EQ(ui::Selected(), ok) << "from a covered control the focus goes to the dialogue";
+    Key(Key::Down);
+    EXPECT_EQ(ui::Selected(), ok) << "the covered controls below cannot take it";
+    Key(Key::Right);
+    EXPECT_EQ(ui::Selected(), cancel);
+    (void)topRight;
+    (void)bottomRight;
+}
+
+TEST_F(Focus, AFocusedSliderTakesLeftAndRightAndTheRingShowsOnlyAfterKeys) {
+    Node* n = Element("slider", {100, 1000}, {800, 60});
+    auto* slider = n->AddComponent<UISlider>();
+    slider->SetNormalizedValue(0.5f);
+    Node* below = Button("below", {100, 700});
+    ui::SetSelected(n);
+    UIDrawList list;
+    BuildUIDrawList(screen, list);
+    const size_t withoutRing = list.QuadCount();
+    Key(Key::Right);
+    EXPECT_NEAR(slider->NormalizedValue(), 0.5f, 1e-6f) << "the first key only shows where the focus is";
+    Key(Key::Right);
+    EXPECT_NEAR(slider->NormalizedValue(), 0.55f, 1e-6f);
+    Key(Key::Left);
+    Key(Key::Left);
+    EXPECT_NEAR(slider->NormalizedValue(), 0.45f, 1e-6f);
+    BuildUIDrawList(screen, list);
+    EXPECT_EQ(list.QuadCount(), withoutRing + 8) << "a two-tone frame of four quads each";
+    Key(Key::Down);
+    EXPECT_EQ(ui::Selected(), below);
+    input.PressMouse();
+    input.BeginFrame(1.0f / 60);
+    ui::NavigateWithKeys(input, screen);
+    EXPECT_FALSE(ui::FocusVisible()) << "the pointer hides the ring";
+}
+
+}  // namespace
