@@ -149,6 +149,13 @@ TEST_F(Screens, TheCloseButtonHidesTheListAndOneToggleOpensItAgain) {
     EXPECT_FALSE(List().isPanelActive);
     EXPECT_FALSE(JournalCanvas::CloseOnBack());
     Press(eng::Key::J);
+    // A tap beside the list, on the dimmed backdrop, closes it too.
+    ASSERT_TRUE(List().backdrop);
+    EXPECT_TRUE(List().backdrop->ActiveSelf());
+    List().backdrop->GetComponent<eng::UIButton>()->Invoke();
+    EXPECT_FALSE(List().isPanelActive);
+    EXPECT_FALSE(List().backdrop->ActiveSelf());
+    Press(eng::Key::J);
 
     // A button carrying the toggle does the same.
     eng::Node* b = rt.Scene().CreateNode("Journal Button");
