@@ -2,7 +2,7 @@
 // window on the test display: the game started as the app starts it (menu,
 // persistent journal canvas), the list opened with J, scrolled, closed, and
 // a grant's pop-up sliding in during a run. With TW_JOURNAL_SHOTS=DIR the
-// pictures are also saved there (docs/ keeps them).
+// pop-up's pictures are also saved there (docs/ keeps them).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -163,7 +163,7 @@ TEST_P(JournalWindow, TheListOpensScrollsAndClosesAndAGrantSlidesItsPopupIn) {
     Frames(rt, 2);
     ASSERT_TRUE(list.isPanelActive);
     EXPECT_TRUE(Journal::GetAchievement(7)->completed) << "the saved progress came back after the restart";
-    const Picture open = Shot("journal-" + Suffix() + ".png", true);
+    const Picture open = Shot("journal-" + Suffix() + ".png");
     EXPECT_GT(panelPixels(open) - panelPixels(menu), int(0.2f * float(open.width) * float(open.height) * 0.5f))
         << "the panel covers the middle of the screen";
     EXPECT_GT(open.Count(0, 0, 1, 1, s.progressBarCompleteColor, 12), 50) << "a completed row's full bar";
