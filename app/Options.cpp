@@ -56,6 +56,8 @@ std::string HelpText() {
            "  --at SECONDS        with --screenshot: game time from the start to the picture (default 8)\n"
            "  --profile           print frame-time statistics at exit\n"
            "  --diagnostics       journal keys: Q, L, P add progress, U reveals, S saves\n"
+           "  --shade-per-pixel   light and fog the world per pixel, the reference the game's\n"
+           "                      per-vertex shading is checked against (for measuring)\n"
            "  --frames N          headless: number of frame ticks to run (default 600)\n"
            "  --frame-dt SECONDS  duration of one frame tick, headless or with --screenshot (default 1/60)\n"
            "  --seed S            seed the random source so a run can be replayed\n"
@@ -99,6 +101,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.profile = true;
         } else if (a == "--diagnostics") {
             o.diagnostics = true;
+        } else if (a == "--shade-per-pixel") {
+            o.shadePerPixel = true;
         } else if (a == "--windowed") {
             if (!value(v)) break;
             if (!ParseSize(v, o.windowWidth, o.windowHeight)) {

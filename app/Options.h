@@ -25,6 +25,7 @@ struct Options {
     std::string screenshot;   // a PNG to save; empty: none
     float screenshotAt = 8;   // seconds of game time after the start when the picture is taken
     bool profile = false;     // print frame-time statistics at exit
+    bool shadePerPixel = false;  // the reference shading, for measuring
     std::string inputFile;    // a scripted journey to replay; empty: none
     bool diagnostics = false; // the journal's diagnostic keys (Q, L, P, U, S)
 };

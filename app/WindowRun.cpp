@@ -77,6 +77,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     }
     eng::gl::GLRenderer renderer;
     if (!renderer.Init()) return 1;
+    if (o.shadePerPixel) renderer.SetShading(eng::gl::GLRenderer::Shading::PerPixel);
     eng::Screen::SetSize(window->FramebufferSize());
 
     eng::Runtime rt({}, capturing ? nullptr : eng::MakeOpenALBackend());
@@ -116,8 +117,9 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     long frame = 0;
     bool drawThisFrame = true;
     int exitCode = 0;
-    std::vector<double> cpuMs, renderMs, driverMs, drawCalls, triangles;
-    for (auto* v : {&cpuMs, &renderMs, &driverMs, &drawCalls, &triangles}) v->reserve(4096);
+    std::vector<double> wallMs, cpuMs, renderMs, driverMs, swapMs, drawCalls, triangles;
+    for (auto* v : {&wallMs, &cpuMs, &renderMs, &driverMs, &swapMs, &drawCalls, &triangles}) v->reserve(4096);
+    Clock::time_point frameStarted{};
     double renderSpent = 0;
     double firstFrameMs = -1;
     double last = window->Time();
@@ -143,6 +145,11 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         // A picture at a given time only needs that one frame drawn.
         drawThisFrame = !capturing || frame >= captureFrame;
         const Clock::time_point t0 = Clock::now();
+        // A frame's wall time runs from one frame's start to the next's, so
+        // it holds the swap and anything the loop does between frames.
+        if (o.profile && frameStarted != Clock::time_point{} && !wallMs.empty() && wallMs.back() < 0)
+            wallMs.back() = Millis(t0 - frameStarted);
+        frameStarted = t0;
         const bool paused = pause.Paused();
         if (paused) {
             rt.Input().BeginFrame(dt);
@@ -159,13 +166,19 @@ int RunWindowed(const Options& o, Clock::time_point started) {
             driverMs.push_back(renderer.Stats().driverMs);
             drawCalls.push_back(renderer.Stats().drawCalls);
             triangles.push_back(renderer.Stats().triangles);
+            wallMs.push_back(-1);  // filled in when the next frame starts
+            swapMs.push_back(0);
         }
         if (capturing && frame == captureFrame) {
             if (!renderer.Capture(o.screenshot)) exitCode = 1;
             else if (!o.quiet) std::printf("Saved the frame at %.2f s to %s\n", o.screenshotAt, o.screenshot.c_str());
             return false;
         }
-        if (drawThisFrame) window->SwapBuffers();
+        if (drawThisFrame) {
+            const Clock::time_point s0 = Clock::now();
+            window->SwapBuffers();
+            if (o.profile && !swapMs.empty() && wallMs.back() < 0) swapMs.back() = Millis(Clock::now() - s0);
+        }
         // Vsync paces the frames; a target below the display's rate (or a
         // display without vsync) is kept by waiting out the rest of the frame.
         const int target = eng::Time::TargetFrameRate();
@@ -192,7 +205,9 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         auto last600 = [](const std::vector<double>& v) {
             return std::vector<double>(v.end() - std::min<ptrdiff_t>(ptrdiff_t(v.size()), 600), v.end());
         };
-        const std::vector<double> cpu = last600(cpuMs), render = last600(renderMs), driver = last600(driverMs);
+        if (!wallMs.empty() && wallMs.back() < 0) wallMs.back() = Millis(Clock::now() - frameStarted);
+        const std::vector<double> cpu = last600(cpuMs), render = last600(renderMs), driver = last600(driverMs),
+                                  swap = last600(swapMs), frameWall = last600(wallMs);
         std::vector<double> update(cpu.size()), ours(cpu.size()), submit(cpu.size());
         for (size_t i = 0; i < cpu.size(); ++i) {
             update[i] = cpu[i] - render[i];
@@ -207,6 +222,8 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         std::printf("without the time inside the driver's draw calls: update + submission median %.2f ms, p99 %.2f; "
                     "submission alone median %.2f, p99 %.2f\n",
                     Percentile(ours, 0.5), Percentile(ours, 0.99), Percentile(submit, 0.5), Percentile(submit, 0.99));
+        std::printf("frame wall median %.2f ms, p99 %.2f; swap median %.2f ms, p99 %.2f\n", Percentile(frameWall, 0.5),
+                    Percentile(frameWall, 0.99), Percentile(swap, 0.5), Percentile(swap, 0.99));
         std::printf("draw calls per frame median %.0f, max %.0f; triangles median %.0f\n", Percentile(drawCalls, 0.5),
                     Percentile(drawCalls, 1.0), Percentile(triangles, 0.5));
     }

@@ -1,18 +1,24 @@
-// A whole autopilot run of the first level, headless: how many seconds of
-// game the loop simulates per second of wall time.
+// Whole levels, headless: how many seconds of game the loop simulates per
+// second of wall time, and what the frame that shifts the origin costs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
+#include "tests/support/PlayingLevel.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Runtime.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/scenes/LevelRun.h"
 #include "game/scenes/Scenes.h"
 #include "game/snake/Autopilot.h"
+#include "game/world/MapGenerator.h"
 #include "tests/support/TempDir.h"
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
 void BM_HeadlessRun(benchmark::State& state) {
     tw_test::TempDir dir;
     eng::KeyValueStore store(dir.Path() / "prefs.json");
@@ -36,4 +42,47 @@ void BM_HeadlessRun(benchmark::State& state) {
     eng::KeyValueStore::SetCurrent(previous);
 }
 BENCHMARK(BM_HeadlessRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// The frame in which the snake crosses a chunk border and the origin shifts
+// (the snake, trail and clouds move back, the standing chunks are placed
+// anew, new chunks start building and old ones tearing down), together with
+// the next frame, whose physics step is the first to query the moved world.
+// Level 1 played by the autopilot; each iteration plays on to the next shift.
+void BM_OriginShiftTick(benchmark::State& state) {
+    tw_test::PlayingLevel level(0, 7);
+    level.PlayFor(1.0f);
+    std::vector<double> normal, shiftOnly;
+    normal.reserve(1 << 16);
+    for (auto _ : state) {
+        for (;;) {
+            tarrowin::MapGenerator* map = tarrowin::MapGenerator::Instance.Get();
+            const bool playing = level.Playing();
+            const int shifts = map ? map->originShifts : 0;
+            const Clock::time_point t0 = Clock::now();
+            level.Tick();
+            const Clock::time_point t1 = Clock::now();
+            const bool sameRun = playing && level.Playing() && map == tarrowin::MapGenerator::Instance.Get();
+            if (!sameRun) continue;
+            if (map->originShifts == shifts) {
+                normal.push_back(Micros(t1 - t0));
+                continue;
+            }
+            level.Tick();
+            const Clock::time_point t2 = Clock::now();
+            shiftOnly.push_back(Micros(t1 - t0));
+            state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+            break;
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["shift_frame_us"] = median(shiftOnly);
+    state.counters["normal_frame_us"] = median(normal);
+}
+BENCHMARK(BM_OriginShiftTick)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40)->Repetitions(3);
 }  // namespace

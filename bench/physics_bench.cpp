@@ -133,6 +133,31 @@ void BM_PhysicsSyncAfterShift(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsSyncAfterShift)->Unit(benchmark::kMicrosecond);
 
+// The same shift told to the world as an origin shift, as the map streamer
+// tells it, with the pool's root parked as the game parks it: the grid's
+// origin moves with the chunks, so nothing is re-filed.
+void BM_PhysicsSyncAfterOriginShift(benchmark::State& state) {
+    BenchArea b;
+    b.area.poolRoot->SetParked(true);
+    b.world.Sync();
+    float dx = -15.0f;
+    auto shift = [&] {
+        for (Node* c : b.area.chunks) c->Translate({dx, 0, 0});
+        b.world.ShiftOrigin({dx, 0, 0});
+        dx = -dx;
+        b.world.Sync();
+    };
+    shift();
+    shift();
+    tw_test::AllocationScope allocs;
+    for (auto _ : state) shift();
+    const uint64_t allocated = allocs.Count();
+    state.counters["refreshed"] = double(b.world.LastSync().refreshed);
+    state.counters["refiled"] = double(b.world.LastSync().refiled);
+    state.counters["allocs"] = double(allocated);
+}
+BENCHMARK(BM_PhysicsSyncAfterOriginShift)->Unit(benchmark::kMicrosecond);
+
 // A physics step's sync: the snake's 200 spheres moved, nothing else.
 void BM_PhysicsSyncSnakeStep(benchmark::State& state) {
     BenchArea b;

@@ -6,6 +6,9 @@
 // shape: a box under a rotated node is an oriented box, a sphere takes the
 // largest scale of its node as the scale of its radius.
 //
+// A collider on a parked node (Node::SetParked) is out of the world: rays
+// pass it by and the broadphase does not list it.
+//
 // A collider joins the current PhysicsWorld when it wakes and leaves it when
 // it is destroyed, so one removed (or on a removed node) is hit until the
 // removal happens at the end of the frame. Shape setters tell the world, so
@@ -15,6 +18,7 @@
 
 #include "engine/physics/TriangleMesh.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
 
 namespace eng {
 
@@ -25,12 +29,13 @@ enum class ColliderShape : uint8_t { Box, Sphere, Mesh };
 namespace detail {
 // A collider's place in a physics world. A copy (a template being copied)
 // starts outside every world; the copy joins on its own Awake.
-class ColliderLink {
+class ColliderLink final : public MoveListener {
 public:
     ColliderLink() = default;
-    ColliderLink(const ColliderLink&) {}
+    ColliderLink(const ColliderLink&) : MoveListener() {}
     ColliderLink& operator=(const ColliderLink&) { return *this; }
     ~ColliderLink() { Leave(); }
+    void NodeMoved() override { ShapeChanged(); }
 
     void Join(Component* owner, ColliderShape shape);
     void Leave();
@@ -41,6 +46,7 @@ public:
 private:
     friend class eng::PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
+    Node* node_ = nullptr;  // listened to while joined
     uint32_t proxy_ = 0;
 };
 }  // namespace detail
@@ -58,6 +64,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Box); }
     void OnDestroy() override { link_.Leave(); }
+    void OnHierarchyChanged() override { link_.ShapeChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:
@@ -78,6 +85,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Sphere); }
     void OnDestroy() override { link_.Leave(); }
+    void OnHierarchyChanged() override { link_.ShapeChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:
@@ -97,6 +105,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Mesh); }
     void OnDestroy() override { link_.Leave(); }
+    void OnHierarchyChanged() override { link_.ShapeChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:

@@ -12,6 +12,9 @@ PhysicsWorld* g_current = nullptr;
 // A box of zero size along an axis is kept as a slab this thin, so a flat
 // box still stops rays.
 constexpr float kMinHalfExtent = 1e-5f;
+// How far the broadphase's origin may drift before it is set back to zero,
+// so shapes kept relative to it stay within a few ten-thousandths.
+constexpr float kRebaseDistance = 2048.0f;
 
 template <class T> void AdoptAwake(SceneGraph& scene) {
     std::vector<T*> found;
@@ -30,22 +33,14 @@ void detail::ColliderLink::Join(Component* owner, ColliderShape shape) {
     if (PhysicsWorld* w = PhysicsWorld::Current()) {
         proxy_ = w->Add(owner, shape, this);
         world_ = w;
-        owner->GetNode()->SetMoveNotify(true);
-        Node::onMoved = &PhysicsWorld::NodeMoved;
+        node_ = owner->GetNode();
+        node_->AddMoveListener(this);
     }
 }
 
-void PhysicsWorld::NodeMoved(Node* node) {
-    // Lookups by exact type: the collider classes are final.
-    auto mark = [](const detail::ColliderLink& link) {
-        if (link.world_) link.world_->MarkPending(link.proxy_);
-    };
-    if (auto* b = node->GetComponent<BoxCollider>()) mark(b->Link());
-    if (auto* s = node->GetComponent<SphereCollider>()) mark(s->Link());
-    if (auto* m = node->GetComponent<MeshCollider>()) mark(m->Link());
-}
-
 void detail::ColliderLink::Leave() {
+    if (node_) node_->RemoveMoveListener(this);
+    node_ = nullptr;
     if (!world_) return;
     world_->Remove(proxy_);
     world_ = nullptr;
@@ -147,59 +142,69 @@ void PhysicsWorld::MarkPending(uint32_t id) {
     pending_.push_back(id);
 }
 
-void PhysicsWorld::Refresh(uint32_t id) {
+bool PhysicsWorld::Refresh(uint32_t id) {
     Proxy& p = proxies_[id];
     Watch& w = watch_[id];
     const Node& node = *p.node;
     w.version = node.WorldVersion();
     w.pending = false;
-    const Affine world = Affine::FromMat4(node.LocalToWorld());
+    w.epoch = epoch_;
     Aabb box;
     p.valid = false;
     p.inverseReady = false;
-    auto flatOrBroken = [](const glm::mat3& m) {
-        float det = glm::determinant(m);
-        return !std::isfinite(det) || std::fabs(det) < 1e-30f;
-    };
-    switch (p.shape) {
-        case ColliderShape::Box: {
-            const auto* b = static_cast<const BoxCollider*>(p.collider);
-            const Vec3 half = glm::max(glm::abs(b->Size()) * 0.5f, Vec3(kMinHalfExtent));
-            p.toWorld.linear = world.linear * glm::mat3(half.x, 0, 0, 0, half.y, 0, 0, 0, half.z);
-            p.toWorld.translation = world.Point(b->Center());
-            p.valid = !flatOrBroken(p.toWorld.linear) && IsFinite(p.toWorld.translation);
-            if (p.valid) box = Aabb::FromCenterExtents(p.toWorld.translation, p.toWorld.Extents(Vec3(1.0f)));
-            break;
-        }
-        case ColliderShape::Sphere: {
-            const auto* s = static_cast<const SphereCollider*>(p.collider);
-            const float scale = std::max({glm::length(world.linear[0]), glm::length(world.linear[1]),
-                                          glm::length(world.linear[2])});
-            p.center = world.Point(s->Center());
-            p.radius = std::fabs(s->Radius()) * scale;
-            p.valid = IsFinite(p.center) && std::isfinite(p.radius) && p.radius > 0;
-            if (p.valid) box = Aabb::FromCenterExtents(p.center, Vec3(p.radius));
-            break;
-        }
-        case ColliderShape::Mesh: {
-            const auto* m = static_cast<const MeshCollider*>(p.collider);
-            p.mesh = m->Mesh();
-            p.toWorld = world;
-            p.valid = p.mesh && p.mesh->TriangleCount() > 0 && !flatOrBroken(world.linear) &&
-                      IsFinite(world.translation);
-            if (p.valid) {
-                const Aabb& local = p.mesh->Bounds();
-                box = Aabb::FromCenterExtents(world.Point((local.min + local.max) * 0.5f),
-                                              world.Extents((local.max - local.min) * 0.5f));
+    if (!node.Parked()) {
+        Affine world = Affine::FromMat4(node.LocalToWorld());
+        world.translation -= origin_;  // shapes are kept relative to the broadphase's origin
+        auto flatOrBroken = [](const glm::mat3& m) {
+            float det = glm::determinant(m);
+            return !std::isfinite(det) || std::fabs(det) < 1e-30f;
+        };
+        switch (p.shape) {
+            case ColliderShape::Box: {
+                const auto* b = static_cast<const BoxCollider*>(p.collider);
+                const Vec3 half = glm::max(glm::abs(b->Size()) * 0.5f, Vec3(kMinHalfExtent));
+                p.toWorld.linear = world.linear * glm::mat3(half.x, 0, 0, 0, half.y, 0, 0, 0, half.z);
+                p.toWorld.translation = world.Point(b->Center());
+                p.valid = !flatOrBroken(p.toWorld.linear) && IsFinite(p.toWorld.translation);
+                if (p.valid) box = Aabb::FromCenterExtents(p.toWorld.translation, p.toWorld.Extents(Vec3(1.0f)));
+                break;
             }
-            break;
+            case ColliderShape::Sphere: {
+                const auto* s = static_cast<const SphereCollider*>(p.collider);
+                const float scale = std::max({glm::length(world.linear[0]), glm::length(world.linear[1]),
+                                              glm::length(world.linear[2])});
+                p.center = world.Point(s->Center());
+                p.radius = std::fabs(s->Radius()) * scale;
+                p.valid = IsFinite(p.center) && std::isfinite(p.radius) && p.radius > 0;
+                if (p.valid) box = Aabb::FromCenterExtents(p.center, Vec3(p.radius));
+                break;
+            }
+            case ColliderShape::Mesh: {
+                const auto* m = static_cast<const MeshCollider*>(p.collider);
+                p.mesh = m->Mesh();
+                p.toWorld = world;
+                p.valid = p.mesh && p.mesh->TriangleCount() > 0 && !flatOrBroken(world.linear) &&
+                          IsFinite(world.translation);
+                if (p.valid) {
+                    const Aabb& local = p.mesh->Bounds();
+                    box = Aabb::FromCenterExtents(world.Point((local.min + local.max) * 0.5f),
+                                                  world.Extents((local.max - local.min) * 0.5f));
+                }
+                break;
+            }
         }
+        if (p.valid && (!IsFinite(box.min) || !IsFinite(box.max))) p.valid = false;
     }
-    if (p.valid && (!IsFinite(box.min) || !IsFinite(box.max))) p.valid = false;
     if (!p.valid) box = Aabb::Empty();
+    // Unchanged in the broadphase (a sphere that only turned, or anything
+    // that moved with the origin): nothing to re-file.
+    const bool empty = box.IsEmpty();
+    if (empty ? !w.listed : (w.listed && box.min == bounds_[id].min && box.max == bounds_[id].max)) return false;
     bounds_[id] = box;
-    grid_.Place(id, box);
+    const bool refiled = grid_.Place(id, box);
     w.inCells = grid_.InCells(id);
+    w.listed = !empty;
+    return refiled;
 }
 
 void PhysicsWorld::SyncPending() {
@@ -225,8 +230,10 @@ void PhysicsWorld::Sync() {
         Watch& w = watch_[id];
         if (!w.node) continue;
         ++lastSync_.checked;
-        if (w.pending || w.node->WorldVersion() != w.version) {
-            Refresh(id);
+        // After an origin shift, what is listed but did not move with it
+        // is in the wrong cells.
+        if (w.pending || w.node->WorldVersion() != w.version || (w.listed && w.epoch != epoch_)) {
+            if (Refresh(id)) ++lastSync_.refiled;
             ++lastSync_.refreshed;
         }
         if (w.inCells) occupied.Expand(bounds_[id]);
@@ -239,6 +246,15 @@ void PhysicsWorld::Sync() {
     else
         synced_ = TimeKey{};
     everSynced_ = true;
+    shifted_ = false;
+}
+
+void PhysicsWorld::ShiftOrigin(const Vec3& offset) {
+    if (!IsFinite(offset)) return;
+    origin_ += Vec3(offset.x, 0.0f, offset.z);
+    if (std::fabs(origin_.x) > kRebaseDistance || std::fabs(origin_.z) > kRebaseDistance) origin_ = Vec3(0.0f);
+    ++epoch_;
+    shifted_ = true;
 }
 
 void PhysicsWorld::SyncIfNeeded() {
@@ -247,13 +263,14 @@ void PhysicsWorld::SyncIfNeeded() {
             Sync();
             return;
         case SyncMode::Manual:
-            SyncPending();
+            if (shifted_) Sync();
+            else SyncPending();
             return;
         case SyncMode::PerTimeStep: {
             const FrameClock* c = FrameClock::Current();
             // Moved colliders told the world when they turned dirty, so after
             // the first full pass only those are refreshed.
-            if (!c || !everSynced_) Sync();
+            if (!c || !everSynced_ || shifted_) Sync();
             else SyncPending();
             return;
         }
@@ -327,7 +344,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
         std::fill(stamps_.begin(), stamps_.end(), 0u);
         stamp_ = 1;
     }
-    const Ray ray(origin, dir);
+    const Ray ray(origin - origin_, dir);
     best_ = Best{maxDistance, false, 0, Vec3(0.0f)};
     float enter;
     for (uint32_t id : grid_.LargeProxies()) {

@@ -16,6 +16,13 @@
 // O(n) per ray. Added colliders, changed shapes and switching a collider or
 // node on or off are seen by the next query in every mode.
 //
+// The floating origin. When the game moves its whole world back by an
+// offset, ShiftOrigin moves the broadphase's origin with it: shapes are kept
+// relative to that origin, so a collider that moved by exactly the offset
+// keeps its cells and is not re-filed. Colliders that stayed put are
+// re-filed on the next query. Far from where it started, the origin is set
+// back to zero once (one full re-file) so kept shapes stay precise.
+//
 // Costs, for n colliders and a ray crossing c grid cells holding k entries
 // each: a ray is O(c * k) box tests plus exact tests of the boxes it meets,
 // and stops walking cells once past its closest hit; colliders too large for
@@ -69,6 +76,7 @@ struct QueryStats {
 struct SyncStats {
     uint32_t checked = 0;    // colliders whose node version was read
     uint32_t refreshed = 0;  // colliders whose world shape was recomputed
+    uint32_t refiled = 0;    // of those, colliders that changed grid cells
 };
 
 class PhysicsWorld {
@@ -89,8 +97,10 @@ public:
 
     // Brings every collider's world shape up to date with its node.
     void Sync();
-    // Called by a collider's node the moment it may have moved.
-    static void NodeMoved(Node* node);
+    // The world has moved by `offset` (the game's origin shift); height is
+    // ignored. Call it when the move happens, before the next query.
+    void ShiftOrigin(const Vec3& offset);
+    const Vec3& Origin() const { return origin_; }
 
     const QueryStats& LastQuery() const { return lastQuery_; }
     const SyncStats& LastSync() const { return lastSync_; }
@@ -120,6 +130,8 @@ private:
         uint32_t version = 0;
         bool pending = false;  // added or reshaped since its last refresh
         bool inCells = false;  // listed in grid cells (not the large list)
+        bool listed = false;   // in grid cells or the large list
+        uint32_t epoch = 0;    // the origin its shape was kept against
     };
     struct TimeKey {
         const void* clock = nullptr;
@@ -134,7 +146,8 @@ private:
     void MarkPending(uint32_t id);
     void SyncIfNeeded();
     void SyncPending();
-    void Refresh(uint32_t id);
+    // True when the collider changed grid cells.
+    bool Refresh(uint32_t id);
     void Consider(uint32_t id, const Ray& ray, LayerMask mask);
     bool Narrow(Proxy& p, const Ray& ray, float maxT, float* t, Vec3* normal);
 
@@ -150,6 +163,9 @@ private:
     uint32_t stamp_ = 0;
     TimeKey synced_;
     bool everSynced_ = false;
+    bool shifted_ = false;  // a full pass is due: colliders that stayed put need re-filing
+    Vec3 origin_{0.0f};
+    uint32_t epoch_ = 0;
     Aabb occupied_;
 
     // The search in progress.

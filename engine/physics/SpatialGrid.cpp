@@ -98,26 +98,27 @@ void SpatialGrid::Unlist(uint32_t id) {
     f.rect = {};
 }
 
-void SpatialGrid::Place(uint32_t id, const Aabb& box) {
+bool SpatialGrid::Place(uint32_t id, const Aabb& box) {
     if (id >= footprints_.size()) footprints_.resize(id + 1);
     if (box.IsEmpty() || !IsFinite(box.min) || !IsFinite(box.max)) {
+        const bool was = footprints_[id].kind != kNone;
         Unlist(id);
-        return;
+        return was;
     }
     const Rect r = RectOf(box);
     const int64_t w = int64_t(r.x1) - r.x0 + 1, h = int64_t(r.z1) - r.z0 + 1;
     Footprint& f = footprints_[id];
     if (w * h > kMaxCellsPerProxy) {
-        if (f.kind == kLarge) return;
+        if (f.kind == kLarge) return false;
         Unlist(id);
         f.kind = kLarge;
         f.largeSlot = static_cast<uint32_t>(large_.size());
         large_.push_back(id);
-        return;
+        return true;
     }
     if (f.kind == kCells && f.rect == r) {
         for (int k = 0; k < f.count; ++k) cells_[f.cell[k]].entries[f.slot[k]].box = box;
-        return;
+        return false;
     }
     Unlist(id);
     f.kind = kCells;
@@ -131,6 +132,7 @@ void SpatialGrid::Place(uint32_t id, const Aabb& box) {
             ++f.count;
             entries.push_back({box, id});
         }
+    return true;
 }
 
 void SpatialGrid::Remove(uint32_t id) {

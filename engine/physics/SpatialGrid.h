@@ -31,8 +31,9 @@ public:
     void Reserve(size_t proxies, size_t cells);
 
     // Lists proxy `id` for world box `box`, moving it if it was listed
-    // before; an empty or non-finite box takes it off the grid.
-    void Place(uint32_t id, const Aabb& box);
+    // before; an empty or non-finite box takes it off the grid. True when
+    // the proxy changed cells (or lists).
+    bool Place(uint32_t id, const Aabb& box);
     void Remove(uint32_t id);
     bool InCells(uint32_t id) const { return id < footprints_.size() && footprints_[id].kind == kCells; }
     const std::vector<uint32_t>& LargeProxies() const { return large_; }

@@ -20,6 +20,12 @@ MeshRenderer::~MeshRenderer() { RenderRegistry::Get().Unbatch(this); }
 
 void MeshRenderer::Awake() { Rebatch(); }
 
+void MeshRenderer::OnHierarchyChanged() {
+    if (!Awoken()) return;
+    RenderRegistry::Get().Unbatch(this);  // the group may have changed with the batch kept
+    Rebatch();
+}
+
 void MeshRenderer::SetMesh(MeshRef mesh) {
     mesh_ = std::move(mesh);
     Rebatch();
@@ -55,11 +61,18 @@ Material* MeshRenderer::MaterialInstance() {
     return materials_.front().get();
 }
 
-bool MeshRenderer::IsVisible() const { return mesh_ && SharedMaterial() && IsActiveAndEnabled(); }
+bool MeshRenderer::IsVisible() const {
+    return mesh_ && SharedMaterial() && IsActiveAndEnabled() && !GetNode()->Parked();
+}
 
 void MeshRenderer::Rebatch() {
-    // Template renderers never wake and are never drawn.
+    // Template renderers never wake and are never drawn; parked ones are
+    // not listed, so the frame never walks past them.
     if (!Awoken()) return;
+    if (GetNode()->Parked()) {
+        RenderRegistry::Get().Unbatch(this);
+        return;
+    }
     RenderRegistry::Get().Rebatch(this, mesh_.get(), SharedMaterial().get());
 }
 

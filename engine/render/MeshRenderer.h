@@ -23,6 +23,8 @@ public:
     ~MeshRenderer() override;
 
     void Awake() override;
+    // Parked renderers leave their batch; a new parent may mean a new group.
+    void OnHierarchyChanged() override;
 
     bool castShadows = true;
     bool receiveShadows = true;
@@ -41,7 +43,8 @@ public:
     Material* MaterialInstance();
     bool HasMaterialInstance() const { return instanced_; }
 
-    // Enabled, on an active node, with a mesh and a main material.
+    // Enabled, on an active node that is not parked, with a mesh and a main
+    // material.
     bool IsVisible() const;
     // The batch this renderer is drawn in, or -1.
     int32_t BatchIndex() const { return batch_.batch; }

@@ -1,6 +1,7 @@
 #include "engine/render/RenderRegistry.h"
 
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderGroup.h"
 
 namespace eng {
 
@@ -35,10 +36,11 @@ void RenderRegistry::Rebatch(MeshRenderer* r, const Mesh* mesh, const Material* 
         batches_[size_t(b)].material = material;
         lookup_.emplace(Key{mesh, material}, b);
     }
-    auto& list = batches_[size_t(b)].renderers;
+    MeshBatch& batch = batches_[size_t(b)];
     slot.batch = b;
-    slot.index = static_cast<int32_t>(list.size());
-    list.push_back(r);
+    slot.index = static_cast<int32_t>(batch.renderers.size());
+    batch.renderers.push_back(r);
+    batch.groups.push_back(RenderGroup::Of(r->GetNode()));
 }
 
 void RenderRegistry::Unbatch(MeshRenderer* r) {
@@ -50,6 +52,8 @@ void RenderRegistry::Unbatch(MeshRenderer* r) {
     list[i] = list.back();
     list[i]->batch_.index = static_cast<int32_t>(i);
     list.pop_back();
+    batch.groups[i] = batch.groups.back();
+    batch.groups.pop_back();
     if (list.empty()) {
         // The mesh or material may be freed once its last renderer is gone;
         // forget the key so a new object at the same address starts clean.

@@ -7,7 +7,8 @@
 // nothing.
 //
 // Listed does not mean drawn: the backend still skips components that are
-// disabled or under an inactive node (IsActiveAndEnabled).
+// disabled or under an inactive node (IsActiveAndEnabled). Renderers on
+// parked nodes are not listed at all.
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -22,6 +23,7 @@ class Camera;
 class Canvas;
 class TextMesh;
 class TrailRenderer;
+class RenderGroup;
 
 // Where a component sits in a registry list. A copy (a template being
 // instantiated) starts unlisted, since the copy joins on its own Awake.
@@ -68,6 +70,7 @@ struct MeshBatch {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
     std::vector<MeshRenderer*> renderers;  // empty: a free batch, skip it
+    std::vector<const RenderGroup*> groups;  // each renderer's group, or null
 };
 
 class RenderRegistry {

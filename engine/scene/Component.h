@@ -39,6 +39,9 @@ public:
     virtual void FixedUpdate() {}
     virtual void LateUpdate() {}
     virtual void OnDestroy() {}
+    // The node (or an ancestor) changed parent, or its activity or parking
+    // in the hierarchy changed. Called on awake and sleeping components alike.
+    virtual void OnHierarchyChanged() {}
 
     // A copy of this component for a copied node (templates are copied whole).
     virtual std::unique_ptr<Component> Clone() const = 0;

@@ -33,6 +33,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     }
     MarkDirty();
     if (worldPositionStays) SetPositionAndRotation(wp, wr);
+    RefreshHierarchy(true);
     if (graph_ && ActiveInHierarchy()) graph_->WakeSubtree(this);
 }
 
@@ -97,16 +98,44 @@ bool Node::IsDescendantOf(const Node* ancestor) const {
     return false;
 }
 
-bool Node::ActiveInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->active_) return false;
-    return true;
-}
-
 void Node::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
+    RefreshHierarchy(false);
     if (active && graph_ && ActiveInHierarchy()) graph_->WakeSubtree(this);
+}
+
+void Node::SetParked(bool parked) {
+    if (parked_ == parked) return;
+    parked_ = parked;
+    RefreshHierarchy(false);
+}
+
+void Node::RefreshHierarchy(bool moved) {
+    const bool active = active_ && (!parent_ || parent_->activeInHierarchy_);
+    const bool parked = parked_ || (parent_ && parent_->parkedInHierarchy_);
+    if (!moved && active == activeInHierarchy_ && parked == parkedInHierarchy_) return;  // nothing below changes
+    activeInHierarchy_ = active;
+    parkedInHierarchy_ = parked;
+    // Index loops: a component's reaction may add components.
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnHierarchyChanged();
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshHierarchy(moved);
+}
+
+void Node::AddMoveListener(MoveListener* listener) {
+    for (MoveListener* l = moveListeners_; l; l = l->nextListener_)
+        if (l == listener) return;
+    listener->nextListener_ = moveListeners_;
+    moveListeners_ = listener;
+}
+
+void Node::RemoveMoveListener(MoveListener* listener) {
+    for (MoveListener** l = &moveListeners_; *l; l = &(*l)->nextListener_)
+        if (*l == listener) {
+            *l = listener->nextListener_;
+            listener->nextListener_ = nullptr;
+            return;
+        }
 }
 
 void Node::MarkDirty() const {

@@ -15,6 +15,19 @@ namespace eng {
 
 class SceneGraph;
 
+// Told when a node's world placement may have changed; see Node::AddMoveListener.
+class MoveListener {
+public:
+    virtual void NodeMoved() = 0;
+
+protected:
+    ~MoveListener() = default;
+
+private:
+    friend class Node;
+    MoveListener* nextListener_ = nullptr;
+};
+
 enum class Membership : uint8_t {
     Template,    // outside every scene: never ticked; copied by Instantiate
     Scene,       // belongs to the active scene; removed when another loads
@@ -50,8 +63,17 @@ public:
 
     // --- activity
     bool ActiveSelf() const { return active_; }
-    bool ActiveInHierarchy() const;
+    // Kept up to date as flags and parents change, so asking costs nothing.
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
+
+    // --- parking
+    // A parked subtree stays alive and active but is out of the world: it is
+    // never drawn and rays pass it by (a pool's idle nodes wait this way).
+    // Parking a node parks everything under it.
+    bool Parked() const { return parkedInHierarchy_; }
+    bool ParkedSelf() const { return parked_; }
+    void SetParked(bool parked);
 
     // --- transform (local values relative to the parent; world values derived)
     const Vec3& LocalPosition() const { return localPosition_; }
@@ -72,11 +94,12 @@ public:
     const Mat4& LocalToWorld() const;
     // Grows each time the world transform is recomputed: a cache keyed on it
     // (collider bounds, draw lists) knows when the node has moved.
-    // A node that carries colliders asks to hear when its world placement
-    // may have changed (the moment it turns dirty), so the physics world
-    // refreshes only what moved instead of looking at every collider.
-    static inline void (*onMoved)(Node*) = nullptr;
-    void SetMoveNotify(bool on) { notifyMoves_ = on; }
+    // Listeners hear the moment the node's world placement may have changed
+    // (when it turns dirty), so a collider's world refreshes only what moved
+    // instead of looking at every collider. A listener removes itself before
+    // it goes.
+    void AddMoveListener(MoveListener* listener);
+    void RemoveMoveListener(MoveListener* listener);
 
     uint32_t WorldVersion() const {
         if (dirty_) UpdateWorld();
@@ -109,10 +132,18 @@ private:
     void UpdateWorld() const;
     void SetMembershipRecursive(Membership m);
     void RemoveChild(Node* child);
+    // Recomputes the cached activity and parking from the parent's and tells
+    // the components of every node below whose placement in the hierarchy
+    // changed. `moved`: the node was re-parented, so its components hear of
+    // it even when neither flag changed.
+    void RefreshHierarchy(bool moved);
 
     SceneGraph* graph_;
     Membership membership_;
     bool active_ = true;
+    bool parked_ = false;
+    bool activeInHierarchy_ = true;
+    bool parkedInHierarchy_ = false;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -124,9 +155,9 @@ private:
     mutable Quat worldRotation_ = QuatIdentity();
     mutable bool dirty_ = true;
     mutable uint32_t worldVersion_ = 0;
-    bool notifyMoves_ = false;
+    MoveListener* moveListeners_ = nullptr;
     void BecameDirty() const {
-        if (notifyMoves_ && onMoved) onMoved(const_cast<Node*>(this));
+        for (MoveListener* l = moveListeners_; l; l = l->nextListener_) l->NodeMoved();
     }
 };
 

@@ -40,6 +40,7 @@ Node* SceneGraph::CreateNode(std::string name, Node* parent) {
     if (parent) {
         n->parent_ = parent;
         parent->children_.push_back(n);
+        n->RefreshHierarchy(false);
     } else {
         roots_.push_back(n);
     }
@@ -69,6 +70,10 @@ Node* SceneGraph::CopyTree(const Node& original, Node* parent, CloneMap& map) {
     n->tag = original.tag;
     n->layer = original.layer;
     n->active_ = original.active_;
+    n->parked_ = original.parked_;
+    // The copy's cached flags follow its own parent, not the original's.
+    n->activeInHierarchy_ = n->active_ && (!parent || parent->activeInHierarchy_);
+    n->parkedInHierarchy_ = n->parked_ || (parent && parent->parkedInHierarchy_);
     n->localPosition_ = original.localPosition_;
     n->localRotation_ = original.localRotation_;
     n->localScale_ = original.localScale_;
@@ -97,6 +102,7 @@ Node* SceneGraph::Instantiate(const Node& original, Node* parent) {
         n->parent_ = parent;
         parent->children_.push_back(n);
         if (parent->GetMembership() != Membership::Scene) n->SetMembershipRecursive(parent->GetMembership());
+        n->RefreshHierarchy(false);
     } else {
         roots_.push_back(n);
     }

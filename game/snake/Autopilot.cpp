@@ -1,8 +1,10 @@
 #include "game/snake/Autopilot.h"
 
+#include <array>
 #include <cmath>
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/time/Time.h"
 #include "game/snake/PlayerController.h"
 #include "game/snake/SnakeMovement.h"
 #include "game/world/ChunkGenerator.h"
@@ -22,6 +24,16 @@ eng::Vec3 EnemyPosition(eng::Node* n) {
     return n->Position();
 }
 
+// The headings it weighs, all round.
+const std::array<eng::Vec3, kDirections> kFan = [] {
+    std::array<eng::Vec3, kDirections> fan;
+    for (int i = 0; i < kDirections; ++i) {
+        const float a = static_cast<float>(i) / kDirections * 2.0f * eng::kPi;
+        fan[size_t(i)] = eng::Vec3(std::sin(a), 0, std::cos(a));
+    }
+    return fan;
+}();
+
 float SegmentDistance(eng::Vec3 p, eng::Vec3 a, eng::Vec3 b) {
     eng::Vec3 ab = b - a;
     ab.y = 0;
@@ -34,6 +46,32 @@ float SegmentDistance(eng::Vec3 p, eng::Vec3 a, eng::Vec3 b) {
 }
 }  // namespace
 
+const std::vector<eng::Node*>& Autopilot::CandidatesOf(eng::Node* chunk, const std::vector<eng::Node*>& blocks) {
+    // One list per standing chunk, found by the chunk's id, reused when the
+    // chunk goes; a chunk only grows while it is built, so only new blocks
+    // are looked at, and a shrunk one (a pickup taken) is read again.
+    ChunkCandidates* slot = nullptr;
+    for (ChunkCandidates& c : candidates_)
+        if (c.chunk == chunk->Id()) slot = &c;
+    if (!slot) {
+        for (ChunkCandidates& c : candidates_)
+            if (!eng::objects::Resolve(c.chunk)) slot = &c;
+        if (!slot) slot = &candidates_[0];
+        slot->chunk = chunk->Id();
+        slot->scanned = 0;
+        slot->nodes.clear();
+    }
+    if (blocks.size() < slot->scanned) {
+        slot->scanned = 0;
+        slot->nodes.clear();
+    }
+    for (; slot->scanned < blocks.size(); ++slot->scanned) {
+        eng::Node* n = blocks[slot->scanned];
+        if (n->layer == layers::kPickup) slot->nodes.push_back(n);  // floors and props: nothing to chase or flee
+    }
+    return slot->nodes;
+}
+
 void Autopilot::Survey(MapGenerator& map, eng::Vec3 origin, eng::Vec3 forward, float turnRadius) {
     enemyCount_ = 0;
     float bestCost = 1e9f;
@@ -41,8 +79,8 @@ void Autopilot::Survey(MapGenerator& map, eng::Vec3 origin, eng::Vec3 forward, f
         eng::Node* chunk = ref.Get();
         auto* gen = chunk ? chunk->GetComponent<ChunkGenerator>() : nullptr;
         if (!gen) continue;
-        for (eng::Node* n : gen->chunkBlocks) {
-            if (n->layer != layers::kPickup) continue;  // floors and props: nothing to chase or flee
+        for (eng::Node* n : CandidatesOf(chunk, gen->chunkBlocks)) {
+            if (n->Parent() != chunk) continue;  // taken and given back since it was listed
             if (n->CompareTag("Enemy")) {
                 eng::Vec3 p = EnemyPosition(n);
                 if (enemyCount_ < 64 && glm::length(eng::Vec2(p.x - origin.x, p.z - origin.z)) < 8) enemies_[enemyCount_++] = p;
@@ -77,6 +115,18 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
     eng::PhysicsWorld* physics = eng::PhysicsWorld::Current();
     if (!head || !snake || !physics) return;
 
+    // The stick is read by the physics step alone, so a frame with no step
+    // since the last look has nothing new to decide: the stick stays put.
+    const eng::FrameClock* clock = eng::FrameClock::Current();
+    if (clock && clock->fixedTime == decidedAt_ && decided_) {
+        input.SetAxisSource(eng::Axis::Horizontal, eng::AxisSource::Script, stickH_);
+        input.SetAxisSource(eng::Axis::Vertical, eng::AxisSource::Script, stickV_);
+        sinceDecision_ += deltaSeconds;
+        return;
+    }
+    decidedAt_ = clock ? clock->fixedTime : 0.0f;
+    decided_ = true;
+
     const eng::Vec3 origin = head->Position();
     eng::Vec3 forward = head->Forward();
     forward.y = 0;
@@ -84,7 +134,7 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
     forward = glm::normalize(forward);
     const float turnRadius = snake->speed / std::max(1.0f, snake->rotationSpeed * eng::kDegToRad);
 
-    // A fresh look around every other frame: enemies move a couple of
+    // A fresh look around every other step: enemies move a couple of
     // hundredths of a unit in between, and the layer test keeps it cheap.
     if (++sinceSurvey_ >= 2) {
         sinceSurvey_ = 0;
@@ -92,7 +142,8 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
     }
     const eng::Vec3* enemies = enemies_;
     const int enemyCount = enemyCount_;
-    lookAround_ -= deltaSeconds;
+    lookAround_ -= deltaSeconds + sinceDecision_;
+    sinceDecision_ = 0;
     if (seesPickup_ && (!hasTarget || lookAround_ <= 0 || glm::length(target - bestPickup_) > 0.1f)) {
         target = bestPickup_;
         hasTarget = true;
@@ -101,14 +152,23 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
         hasTarget = false;
     }
 
+    // Its own body near the head, looked up once for the whole fan.
+    int nearCount = 0;
+    for (size_t b = 3; b < snake->BodyParts.size() && nearCount < kMaxNearParts; ++b) {
+        eng::Node* part = snake->BodyParts[b].Get();
+        if (!part) continue;
+        const eng::Vec3 p = part->Position();
+        if (std::fabs(p.x - origin.x) > 3.5f || std::fabs(p.z - origin.z) > 3.5f) continue;
+        nearParts_[nearCount++] = p;
+    }
+
     // Score a fan of headings: room ahead, the target, no enemies, small turns.
     const bool measure = ++sinceRays_ >= 2;
     if (measure) sinceRays_ = 0;
     float bestScore = -1e9f;
     eng::Vec3 choice = forward;
     for (int i = 0; i < kDirections; ++i) {
-        float a = static_cast<float>(i) / kDirections * 2.0f * eng::kPi;
-        eng::Vec3 d(std::sin(a), 0, std::cos(a));
+        const eng::Vec3 d = kFan[i];
         if (measure) {
             // The head moves a few hundredths of a unit a frame: every other
             // frame is often enough to look for walls and the body.
@@ -122,12 +182,8 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
         float score = 3.0f * room / kLook;
         if (room < 1.0f) score -= 4.0f;
         // Its own body, piece by piece: the colliders along it have gaps.
-        for (size_t b = 3; b < snake->BodyParts.size(); ++b) {
-            eng::Node* part = snake->BodyParts[b].Get();
-            if (!part) continue;
-            eng::Vec3 p = part->Position();
-            if (std::fabs(p.x - origin.x) > 3.5f || std::fabs(p.z - origin.z) > 3.5f) continue;
-            float near = SegmentDistance(p, origin, origin + d * 2.5f);
+        for (int b = 0; b < nearCount; ++b) {
+            float near = SegmentDistance(nearParts_[b], origin, origin + d * 2.5f);
             if (near < 0.5f) score -= 2.5f * (1.0f - near / 0.5f) + 0.5f;
         }
         for (int e = 0; e < enemyCount; ++e) {
@@ -158,6 +214,8 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
         v /= m;
         h /= m;
     }
+    stickH_ = h;
+    stickV_ = v;
     input.SetAxisSource(eng::Axis::Horizontal, eng::AxisSource::Script, h);
     input.SetAxisSource(eng::Axis::Vertical, eng::AxisSource::Script, v);
 }

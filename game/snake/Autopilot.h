@@ -1,11 +1,19 @@
 #pragma once
-// A player made of code, for bots, balance runs and demos: every frame it
-// looks at the snake and the world around it, picks a heading (toward a
-// pickup it can reach, away from enemies, walls and its own body) and pushes
-// the joystick axes toward it, the same axes a player's stick feeds. The
-// game cannot tell it from a person.
+// A player made of code, for bots, balance runs and demos: once per physics
+// step (the only time the stick is read) it looks at the snake and the world
+// around it, picks a heading (toward a pickup it can reach, away from
+// enemies, walls and its own body) and pushes the joystick axes toward it,
+// the same axes a player's stick feeds. The game cannot tell it from a
+// person.
+#include <vector>
+
 #include "engine/core/MathTypes.h"
 #include "engine/input/InputState.h"
+#include "engine/scene/Object.h"
+
+namespace eng {
+class Node;
+}
 
 namespace tarrowin {
 
@@ -18,10 +26,29 @@ public:
     bool hasTarget = false;
     eng::Vec3 target{0, 0, 0};
 
+    Autopilot() {
+        for (ChunkCandidates& c : candidates_) c.nodes.reserve(128);
+    }
+
 private:
+    // The enemies and pickups of one standing chunk.
+    struct ChunkCandidates {
+        eng::ObjectId chunk;
+        size_t scanned = 0;  // blocks of the chunk looked at so far
+        std::vector<eng::Node*> nodes;
+    };
+    const std::vector<eng::Node*>& CandidatesOf(eng::Node* chunk, const std::vector<eng::Node*>& blocks);
     void Survey(class MapGenerator& map, eng::Vec3 origin, eng::Vec3 forward, float turnRadius);
 
+    static constexpr int kMaxNearParts = 64;
+
     float lookAround_ = 0;  // seconds until it reconsiders its target
+    float decidedAt_ = 0;   // the physics clock at the last decision
+    bool decided_ = false;
+    float sinceDecision_ = 0;  // frame seconds that passed without a decision
+    float stickH_ = 0, stickV_ = 0;
+    eng::Vec3 nearParts_[kMaxNearParts];  // body pieces near the head, this decision
+    ChunkCandidates candidates_[16];
     int sinceSurvey_ = 1000;
     // What the last look around showed (a person does not re-read the whole
     // screen every frame either).

@@ -5,6 +5,7 @@
 #include "engine/core/Noise.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Colliders.h"
+#include "engine/render/RenderGroup.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
 #include "game/foundation/CustomStaticExtensions.h"
@@ -21,6 +22,13 @@ namespace {
 constexpr size_t kReserve = 384;
 }
 
+eng::Bounds ChunkGenerator::ChunkDrawBounds() {
+    // Cells span 0..kSize along x and z around their centres; the margin
+    // holds trees' crowns and patrolling enemies, the height the tallest props.
+    const float s = static_cast<float>(kSize);
+    return {{-2.5f, -4.0f, -2.5f}, {s + 1.5f, 16.0f, s + 1.5f}};
+}
+
 int ChunkGenerator::NoiseOffset() {
     if (WorldObjects* w = WorldObjects::Instance.Get()) return w->noiseOffset;
     return 10000;
@@ -32,6 +40,10 @@ void ChunkGenerator::Init(int globalX, int gloablY, int localX, int localY) {
     _localX = localX;
     _localY = localY;
     _chunkSize = MapGenerator::chunkSize;
+    // Everything the chunk draws stands on its cells, so the renderer can
+    // leave the whole chunk out when this box is out of view.
+    if (eng::Node* node = GetNode(); node && !node->GetComponent<eng::RenderGroup>())
+        node->AddComponent<eng::RenderGroup>(ChunkDrawBounds());
     for (auto& column : _map)
         for (int& cell : column) cell = 0;
     for (int x = 0; x < kSize; ++x)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/MathTypes.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
 #include "game/world/BlockType.h"
 
@@ -69,6 +70,8 @@ public:
 
     // Coordinates, a fresh occupancy map and the base pass.
     void Init(int globalX, int gloablY, int localX, int localY);
+    // The box, in the chunk's space, around everything a chunk draws.
+    static eng::Bounds ChunkDrawBounds();
 
     float GetNoiseAtCoordinates(int x, int y) const;
     ChunkInfo GetChunkInfo(int x, int y, bool onlyBaseTerrain);

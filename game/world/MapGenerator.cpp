@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneGraph.h"
 #include "game/snake/PlayerController.h"
 #include "game/snake/SnakeMovement.h"
@@ -157,6 +158,10 @@ bool MapGenerator::CheckOriginShift() {
     }
     // The marker stays put in the frame of a shift.
     if (controller) controller->moveElevationMark = false;
+    // The standing chunks move back by whole chunks; the physics world's
+    // grid moves with them instead of re-filing every collider.
+    if (eng::PhysicsWorld* physics = eng::PhysicsWorld::Current())
+        physics->ShiftOrigin(eng::Vec3(-15.0f * static_cast<float>(fx), 0, -15.0f * static_cast<float>(fz)));
     currentLocation += eng::Vec2i(fx, fz);
     ++originShifts;
     PopulateAdjacentChunks(false);

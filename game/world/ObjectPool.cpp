@@ -30,6 +30,9 @@ ObjectPool::ObjectPool(const std::vector<eng::Node*>& objectTemplates, int size,
 }
 
 void ObjectPool::Build() {
+    // Idle nodes wait under a parked root: alive and active, but neither
+    // drawn nor hit by rays.
+    if (eng::Node* root = mainPoolRoot.Get()) root->SetParked(true);
     int size = poolInitialSize > 0 ? poolInitialSize : 0;
     available.reserve(size * 2);
     used.reserve(size * 2);

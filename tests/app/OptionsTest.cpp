@@ -18,10 +18,12 @@ TEST(Options, ParsesTheHeadlessLoopFlags) {
 }
 
 TEST(Options, ParsesTheWindowFlags) {
-    auto r = ParseOptions({"--windowed", "1280x720", "--screenshot", "out/menu.PNG", "--at", "2.5", "--profile"});
+    auto r = ParseOptions(
+        {"--windowed", "1280x720", "--screenshot", "out/menu.PNG", "--at", "2.5", "--profile", "--shade-per-pixel"});
     ASSERT_EQ(r.error, "");
     EXPECT_FALSE(r.options.diagnostics) << "the journal's test keys only when asked for";
     EXPECT_TRUE(ParseOptions({"--diagnostics"}).options.diagnostics);
+    EXPECT_TRUE(r.options.shadePerPixel);
     EXPECT_EQ(r.options.windowWidth, 1280);
     EXPECT_EQ(r.options.windowHeight, 720);
     EXPECT_FALSE(r.options.fullscreen);
@@ -31,6 +33,7 @@ TEST(Options, ParsesTheWindowFlags) {
 
     r = ParseOptions({"--fullscreen", "--screenshot", "a.png", "--at", "0", "--frames", "30"});
     ASSERT_EQ(r.error, "");
+    EXPECT_FALSE(r.options.shadePerPixel);
     EXPECT_TRUE(r.options.fullscreen);
     EXPECT_EQ(r.options.windowWidth, 0);
     EXPECT_FLOAT_EQ(r.options.screenshotAt, 0.0f);

@@ -34,12 +34,6 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 
 }  // namespace
 
-bool GLRenderer::Frustum::Sees(const Vec3& c, float radius) const {
-    for (const Vec4& p : planes)
-        if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -radius) return false;
-    return true;
-}
-
 GLRenderer::GLRenderer() = default;
 
 GLRenderer::~GLRenderer() {
@@ -97,9 +91,7 @@ bool GLRenderer::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     InitUI();
-    instances_.reserve(4096);
-    transparent_.reserve(1024);
-    transparentMatrices_.reserve(1024);
+    queue_.Reserve(4096, 1024);
     stream_.reserve(4096);
     ready_ = true;
     return true;
@@ -157,14 +149,6 @@ GLRenderer::GpuMesh* GLRenderer::Upload(const Mesh& mesh) {
     gpu.indexCount = GLsizei(mesh.indices.size());
     gpu.contentId = mesh.contentId.Value();
     gpu.version = mesh.version;
-    gpu.center = mesh.bounds.Center();
-    gpu.radius = glm::length(mesh.bounds.Size()) * 0.5f;
-    if (gpu.radius <= 0) {  // bounds never computed: measure the points
-        Vec3 lo = mesh.positions.empty() ? Vec3(0) : mesh.positions[0], hi = lo;
-        for (const Vec3& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
-        gpu.center = (lo + hi) * 0.5f;
-        gpu.radius = glm::length(hi - lo) * 0.5f;
-    }
     return &gpu;
 }
 
@@ -187,6 +171,20 @@ GLuint GLRenderer::TextureFor(const Texture* texture) {
     return gpu.id;
 }
 
+void GLRenderer::SetShading(Shading shading) { shading_ = shading; }
+
+const GLProgram& GLRenderer::WorldProgram() {
+    if (shading_ == Shading::PerVertex) return world_;
+    if (!worldPerPixel_.IsValid() && !perPixelFailed_) {
+        using namespace shaders;
+        perPixelFailed_ = !worldPerPixel_.Build(
+            "world per pixel", kWorldPerPixelVertex, kWorldPerPixelFragment,
+            {{"a_position", kPosition}, {"a_normal", kNormal}, {"a_color", kColor}, {"a_model0", kModel0},
+             {"a_model1", kModel0 + 1}, {"a_model2", kModel0 + 2}, {"a_model3", kModel0 + 3}});
+    }
+    return worldPerPixel_.IsValid() ? worldPerPixel_ : world_;
+}
+
 void GLRenderer::SetAirUniforms(const GLProgram& p, const Vec3& cameraPosition, const Color& sky) {
     const Lighting& l = Lighting::Current();
     const float len = glm::length(l.sunDirection);
@@ -199,7 +197,8 @@ void GLRenderer::SetAirUniforms(const GLProgram& p, const Vec3& cameraPosition, 
     glUniform2f(p.Uniform("u_fog"), l.fogStart, l.fogEnd);
 }
 
-void GLRenderer::DrawInstances(GpuMesh& mesh, const Material& material, uint32_t first, uint32_t count) {
+void GLRenderer::DrawInstances(GpuMesh& mesh, const GLProgram& program, const Material& material, uint32_t first,
+                               uint32_t count) {
     if (!count || !mesh.indexCount) return;
     using namespace shaders;
     glBindVertexArray(mesh.vao);
@@ -207,7 +206,7 @@ void GLRenderer::DrawInstances(GpuMesh& mesh, const Material& material, uint32_t
     for (unsigned column = 0; column < 4; ++column)
         glVertexAttribPointer(kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
                               reinterpret_cast<const void*>(first * sizeof(Mat4) + column * sizeof(Vec4)));
-    SetColor(world_.Uniform("u_tint"), material.color);
+    SetColor(program.Uniform("u_tint"), material.color);
     {
         DriverTimer t(stats_.driverMs);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
@@ -228,14 +227,7 @@ void GLRenderer::Render(Vec2 framebuffer) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Cameras in ascending depth; equal depths keep the order they were made.
-    cameras_.clear();
-    const auto& list = RenderRegistry::Get().Cameras();
-    for (size_t i = 0; i < list.Size(); ++i)
-        if (list.At(i)->IsActiveAndEnabled()) cameras_.push_back(list.At(i));
-    // An insertion sort: stable, and unlike std::stable_sort it needs no buffer.
-    for (size_t i = 1; i < cameras_.size(); ++i)
-        for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j) std::swap(cameras_[j], cameras_[j - 1]);
+    CamerasInDrawOrder(cameras_);
     for (const Camera* camera : cameras_) DrawCamera(*camera, framebuffer);
 
     glDisable(GL_SCISSOR_TEST);
@@ -260,16 +252,10 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    const Mat4 viewProj = camera.ProjectionMatrix(float(w) / float(h)) * camera.ViewMatrix();
-    const Vec3 eye = camera.GetNode()->Position();
-    Frustum frustum;
-    {
-        const Mat4 t = glm::transpose(viewProj);
-        const Vec4 r0 = t[0], r1 = t[1], r2 = t[2], r3 = t[3];
-        const Vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-        for (int i = 0; i < 6; ++i) frustum.planes[i] = planes[i] / glm::length(Vec3(planes[i]));
-    }
-    const Vec3 forward = camera.GetNode()->Forward();
+    queue_.Build(camera, float(w) / float(h));
+    const Mat4& viewProj = queue_.ViewProj();
+    const Vec3 eye = queue_.Eye();
+    stats_.culled += queue_.Stats().culled;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -278,69 +264,33 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
     glFrontFace(GL_CW);  // the world is left-handed: front faces run clockwise
     glDisable(GL_BLEND);
 
-    // Every visible copy's matrix goes into one buffer; the opaque ones are
-    // drawn batch by batch, the transparent ones are remembered for sorting.
-    instances_.clear();
-    transparent_.clear();
-    transparentMatrices_.clear();
-    std::vector<Run>& runs = runs_;
-    runs.clear();
-    const std::vector<MeshBatch>& batches = RenderRegistry::Get().Batches();
-    for (size_t b = 0; b < batches.size(); ++b) {
-        const MeshBatch& batch = batches[b];
-        if (batch.renderers.empty() || !batch.mesh || !batch.material) continue;
-        GpuMesh* gpu = Upload(*batch.mesh);
-        if (!gpu->indexCount) continue;
-        const bool transparent = batch.material->IsTransparent();
-        const uint32_t first = uint32_t(instances_.size());
-        for (const MeshRenderer* r : batch.renderers) {
-            if (!r->IsVisible()) continue;
-            const Mat4& m = r->GetNode()->LocalToWorld();
-            const Vec3 center = Vec3(m * Vec4(gpu->center, 1));
-            const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
-            if (!frustum.Sees(center, gpu->radius * scale)) {
-                stats_.culled++;
-                continue;
-            }
-            if (transparent) {
-                transparent_.push_back(
-                    {glm::dot(center - eye, forward), int32_t(b), gpu, uint32_t(transparentMatrices_.size())});
-                transparentMatrices_.push_back(m);
-            } else {
-                instances_.push_back(m);
-            }
-        }
-        if (!transparent && instances_.size() > first)
-            runs.push_back({int32_t(b), first, uint32_t(instances_.size()) - first, gpu});
-    }
-    // Transparent copies far to near, their matrices laid out in that order
-    // after the opaque ones, so neighbours of one batch stay one draw.
-    std::sort(transparent_.begin(), transparent_.end(),
-              [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
-    const uint32_t sortedStart = uint32_t(instances_.size());
-    for (const TransparentItem& item : transparent_) instances_.push_back(transparentMatrices_[item.matrix]);
-
-    Grow(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances_.size() * sizeof(Mat4));
-    if (!instances_.empty()) {
+    // Every visible copy's matrix goes into one buffer, the opaque runs
+    // first, then the transparent ones far to near.
+    const std::vector<Mat4>& instances = queue_.Instances();
+    Grow(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, instances.size() * sizeof(Mat4));
+    if (!instances.empty()) {
         DriverTimer t(stats_.driverMs);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances_.size() * sizeof(Mat4)), instances_.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances.size() * sizeof(Mat4)), instances.data());
     }
 
-    glUseProgram(world_.Id());
-    glUniformMatrix4fv(world_.Uniform("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    SetAirUniforms(world_, eye, sky);
-    for (const Run& run : runs) DrawInstances(*run.mesh, *batches[size_t(run.batch)].material, run.first, run.count);
-
+    const GLProgram& world = WorldProgram();
+    glUseProgram(world.Id());
+    glUniformMatrix4fv(world.Uniform("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    SetAirUniforms(world, eye, sky);
+    const std::vector<DrawRun>& runs = queue_.Runs();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i == queue_.OpaqueRuns()) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        const DrawRun& run = runs[i];
+        GpuMesh* gpu = Upload(*run.mesh);
+        DrawInstances(*gpu, world, *run.material, run.first, run.count);
+    }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (size_t i = 0; i < transparent_.size();) {
-        const int32_t b = transparent_[i].batch;
-        size_t j = i + 1;
-        while (j < transparent_.size() && transparent_[j].batch == b) ++j;
-        DrawInstances(*transparent_[i].mesh, *batches[size_t(b)].material, sortedStart + uint32_t(i), uint32_t(j - i));
-        i = j;
-    }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     DrawTrails(eye, viewProj, sky);

@@ -3,7 +3,7 @@
 // camera, then the screen's canvases. Uses only what WebGL2 also has.
 //
 // Per camera: clear to its sky, opaque batches (one instanced draw per mesh
-// and material, copies outside the view culled on the CPU), then everything
+// and material, copies outside the view culled on the CPU by DrawQueue), then everything
 // transparent back to front (water, clouds, fades; trails; 3D text). The UI
 // goes last, over every camera.
 //
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/MathTypes.h"
+#include "engine/render/DrawQueue.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/UIDrawList.h"
 #include "engine/render/gl/GLProgram.h"
@@ -58,6 +59,11 @@ public:
     bool Init();
     bool IsReady() const { return ready_; }
 
+    // Where the world's meshes are lit and fogged. Per vertex is what the
+    // game draws with; per pixel is the reference it is checked against.
+    enum class Shading { PerVertex, PerPixel };
+    void SetShading(Shading shading);
+
     // One whole frame into the default framebuffer of `framebuffer` pixels.
     void Render(Vec2 framebuffer);
     const RenderStats& Stats() const { return stats_; }
@@ -70,8 +76,6 @@ private:
         uint32_t version = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
-        Vec3 center{0, 0, 0};  // bounding sphere in mesh space
-        float radius = 0;
         uint64_t lastUsed = 0;
     };
     struct GpuTexture {
@@ -79,16 +83,6 @@ private:
         uint32_t version = 0;
         GLuint id = 0;
         uint64_t lastUsed = 0;
-    };
-    struct TransparentItem {
-        float depth;
-        int32_t batch;
-        GpuMesh* mesh;
-        uint32_t matrix;  // into transparentMatrices_
-    };
-    struct Frustum {
-        Vec4 planes[6];
-        bool Sees(const Vec3& center, float radius) const;
     };
     struct ColorVertex {
         Vec3 position;
@@ -100,7 +94,9 @@ private:
     void SetAirUniforms(const GLProgram& p, const Vec3& cameraPosition, const Color& sky);
     GpuMesh* Upload(const Mesh& mesh);
     GLuint TextureFor(const Texture* texture);
-    void DrawInstances(GpuMesh& mesh, const Material& material, uint32_t first, uint32_t count);
+    void DrawInstances(GpuMesh& mesh, const GLProgram& program, const Material& material, uint32_t first,
+                       uint32_t count);
+    const GLProgram& WorldProgram();
     void DrawTrails(const Vec3& cameraPosition, const Mat4& viewProj, const Color& sky);
     void DrawTextMeshes(const Mat4& viewProj, const Vec3& cameraPosition, const Color& sky, const Vec3& right,
                         const Vec3& up);
@@ -111,6 +107,9 @@ private:
 
     bool ready_ = false;
     GLProgram world_, unlit_, text3d_, ui_, preview_;
+    GLProgram worldPerPixel_;  // built when first asked for
+    bool perPixelFailed_ = false;
+    Shading shading_ = Shading::PerVertex;
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
     GLuint streamVao_ = 0, streamVbo_ = 0;
@@ -121,19 +120,11 @@ private:
 
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture*, GpuTexture> textures_;
-    std::vector<Mat4> instances_;
-    std::vector<TransparentItem> transparent_;
-    std::vector<Mat4> transparentMatrices_;  // in the order they were found
+    DrawQueue queue_;
     std::vector<ColorVertex> stream_;
     std::unique_ptr<UIDrawList> ui_list_;
     std::vector<const Camera*> cameras_;
     std::vector<GlyphQuad> glyphs_;
-    struct Run {
-        int32_t batch;
-        uint32_t first, count;
-        GpuMesh* mesh;
-    };
-    std::vector<Run> runs_;
     uint64_t frame_ = 0;
     Vec2 lastFramebuffer_{0, 0};
     RenderStats stats_;

@@ -13,16 +13,70 @@ enum Location : unsigned {
     kModel0 = 4,  // four columns of the instance's model matrix: 4..7
 };
 
-// Lit, vertex-coloured, flat-shaded world meshes drawn instanced.
-inline constexpr const char* kWorldVertex = R"(#version 300 es
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_color;
-layout(location = 4) in vec4 a_model0;
-layout(location = 5) in vec4 a_model1;
-layout(location = 6) in vec4 a_model2;
-layout(location = 7) in vec4 a_model3;
-uniform mat4 u_viewProj;
+// The sun, the ambient and the fog, shared by the programs below. The art
+// is flat-shaded (a normal per face), so lighting at the vertices gives the
+// picture lighting at the pixels would; fog is worked out at the vertices
+// too and blended across each (small) triangle.
+#define TW_SHADER_AIR                                                              \
+    "uniform vec3 u_sunDir;\n"                                                     \
+    "uniform vec3 u_sunColor;\n"                                                   \
+    "uniform vec3 u_sky;\n"                                                        \
+    "uniform vec3 u_ground;\n"                                                     \
+    "uniform vec3 u_camPos;\n"                                                     \
+    "uniform vec2 u_fog;\n"                                                        \
+    "vec3 Light(vec3 n) {\n"                                                       \
+    "    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);\n"                  \
+    "    return ambient + u_sunColor * max(dot(n, -u_sunDir), 0.0);\n"             \
+    "}\n"                                                                          \
+    "float FogAmount(vec3 world) {\n"                                              \
+    "    if (u_fog.y <= u_fog.x) return 0.0;\n"                                    \
+    "    return smoothstep(u_fog.x, u_fog.y, length(world - u_camPos));\n"         \
+    "}\n"
+
+// The instance's model matrix, four columns from kModel0 on.
+#define TW_SHADER_INSTANCE                                                         \
+    "layout(location = 0) in vec3 a_position;\n"                                   \
+    "layout(location = 1) in vec3 a_normal;\n"                                     \
+    "layout(location = 2) in vec4 a_color;\n"                                      \
+    "layout(location = 4) in vec4 a_model0;\n"                                     \
+    "layout(location = 5) in vec4 a_model1;\n"                                     \
+    "layout(location = 6) in vec4 a_model2;\n"                                     \
+    "layout(location = 7) in vec4 a_model3;\n"                                     \
+    "uniform mat4 u_viewProj;\n"
+
+// Lit, vertex-coloured, flat-shaded world meshes drawn instanced, lit and
+// fogged per vertex.
+inline constexpr const char* kWorldVertex = "#version 300 es\n" TW_SHADER_INSTANCE TW_SHADER_AIR R"(
+out vec4 v_color;
+out vec3 v_light;
+out float v_fog;
+void main() {
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    v_light = Light(normalize(mat3(model) * a_normal));
+    v_fog = FogAmount(world.xyz);
+    v_color = a_color;
+    gl_Position = u_viewProj * world;
+}
+)";
+
+inline constexpr const char* kWorldFragment = R"(#version 300 es
+precision highp float;
+in vec4 v_color;
+in vec3 v_light;
+in float v_fog;
+uniform vec4 u_tint;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+void main() {
+    vec4 base = v_color * u_tint;
+    o_color = vec4(mix(base.rgb * v_light, u_fogColor, v_fog), base.a);
+}
+)";
+
+// The same meshes lit and fogged per pixel: the reference the per-vertex
+// programs are compared against (GLRenderer::SetShading).
+inline constexpr const char* kWorldPerPixelVertex = "#version 300 es\n" TW_SHADER_INSTANCE R"(
 out vec3 v_normal;
 out vec4 v_color;
 out vec3 v_world;
@@ -36,64 +90,48 @@ void main() {
 }
 )";
 
-// Shared lighting and fog, pasted into the fragment programs below.
-#define TW_SHADER_AIR                                                              \
-    "uniform vec3 u_sunDir;\n"                                                     \
-    "uniform vec3 u_sunColor;\n"                                                   \
-    "uniform vec3 u_sky;\n"                                                        \
-    "uniform vec3 u_ground;\n"                                                     \
-    "uniform vec3 u_camPos;\n"                                                     \
-    "uniform vec3 u_fogColor;\n"                                                   \
-    "uniform vec2 u_fog;\n"                                                        \
-    "vec3 Fog(vec3 c, vec3 world) {\n"                                             \
-    "    if (u_fog.y <= u_fog.x) return c;\n"                                      \
-    "    float f = smoothstep(u_fog.x, u_fog.y, length(world - u_camPos));\n"     \
-    "    return mix(c, u_fogColor, f);\n"                                          \
-    "}\n"
-
-inline constexpr const char* kWorldFragment = "#version 300 es\n"
-                                              "precision highp float;\n"
-                                              "in vec3 v_normal;\n"
-                                              "in vec4 v_color;\n"
-                                              "in vec3 v_world;\n"
-                                              "uniform vec4 u_tint;\n"
-                                              "out vec4 o_color;\n" TW_SHADER_AIR
-                                              R"(void main() {
-    vec3 n = normalize(v_normal);
-    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
-    float sun = max(dot(n, -u_sunDir), 0.0);
+inline constexpr const char* kWorldPerPixelFragment = "#version 300 es\n"
+                                                      "precision highp float;\n" TW_SHADER_AIR R"(
+in vec3 v_normal;
+in vec4 v_color;
+in vec3 v_world;
+uniform vec4 u_tint;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+void main() {
     vec4 base = v_color * u_tint;
-    vec3 c = base.rgb * (ambient + u_sunColor * sun);
-    o_color = vec4(Fog(c, v_world), base.a);
+    vec3 c = base.rgb * Light(normalize(v_normal));
+    o_color = vec4(mix(c, u_fogColor, FogAmount(v_world)), base.a);
 }
 )";
 
-// Unlit coloured geometry in the world (trails), with fog; drawn with the
-// stream vertex program below.
-inline constexpr const char* kUnlitFragment = "#version 300 es\n"
-                                              "precision highp float;\n"
-                                              "in vec4 v_color;\n"
-                                              "in vec3 v_world;\n"
-                                              "uniform vec4 u_tint;\n"
-                                              "out vec4 o_color;\n" TW_SHADER_AIR
-                                              R"(void main() {
+// Unlit coloured geometry in the world (trails), fogged per vertex; drawn
+// with the stream vertex program below.
+inline constexpr const char* kUnlitFragment = R"(#version 300 es
+precision highp float;
+in vec4 v_color;
+in float v_fog;
+uniform vec4 u_tint;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+void main() {
     vec4 c = v_color * u_tint;
-    o_color = vec4(Fog(c.rgb, v_world), c.w);
+    o_color = vec4(mix(c.rgb, u_fogColor, v_fog), c.w);
 }
 )";
 
 // World-space vertices streamed each frame (trails, and text in the world
 // with glyphs from the signed-distance atlas).
-inline constexpr const char* kStreamVertex = R"(#version 300 es
+inline constexpr const char* kStreamVertex = "#version 300 es\n" TW_SHADER_AIR R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_uv;
 uniform mat4 u_viewProj;
 out vec4 v_color;
 out vec2 v_uv;
-out vec3 v_world;
+out float v_fog;
 void main() {
-    v_world = a_position;
+    v_fog = FogAmount(a_position);
     v_color = a_color;
     v_uv = a_uv;
     gl_Position = u_viewProj * vec4(a_position, 1.0);
@@ -101,20 +139,21 @@ void main() {
 )";
 
 // Text in the world.
-inline constexpr const char* kText3DFragment = "#version 300 es\n"
-                                               "precision highp float;\n"
-                                               "in vec4 v_color;\n"
-                                               "in vec2 v_uv;\n"
-                                               "in vec3 v_world;\n"
-                                               "uniform sampler2D u_tex;\n"
-                                               "uniform float u_edge;\n"
-                                               "out vec4 o_color;\n" TW_SHADER_AIR
-                                               R"(void main() {
+inline constexpr const char* kText3DFragment = R"(#version 300 es
+precision highp float;
+in vec4 v_color;
+in vec2 v_uv;
+in float v_fog;
+uniform sampler2D u_tex;
+uniform float u_edge;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+void main() {
     float d = texture(u_tex, v_uv).a;
     float w = max(fwidth(d), 1e-4) * 0.75;
     float a = smoothstep(u_edge - w, u_edge + w, d);
     if (a <= 0.0) discard;
-    o_color = vec4(Fog(v_color.rgb, v_world), v_color.a * a);
+    o_color = vec4(mix(v_color.rgb, u_fogColor, v_fog), v_color.a * a);
 }
 )";
 
@@ -182,5 +221,6 @@ void main() {
 )";
 
 #undef TW_SHADER_AIR
+#undef TW_SHADER_INSTANCE
 
 }  // namespace eng::gl::shaders

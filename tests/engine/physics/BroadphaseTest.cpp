@@ -116,6 +116,110 @@ TEST(Broadphase, GridAgreesWithTestingEveryCollider) {
     EXPECT_GT(compare(12), 300);
 }
 
+// The floating origin: one area whose world moves the grid's origin with each
+// shift, one that re-files everything; a post that stays put while the rest
+// moves. Both find the same hits after short and long runs of shifts (far
+// enough for the origin to be set back to zero), and the moving grid
+// re-files only what did not move with the shift.
+TEST(OriginShift, MovingTheGridsOriginFindsWhatReFilingFinds) {
+    // Each area joins the world made just before it.
+    auto build = [](SceneGraph& scene) {
+        PlayArea area = BuildPlayArea(scene, 4, 60, 300, 80);
+        area.poolRoot->SetParked(true);
+        Node* post = scene.CreateNode("post");
+        post->SetLocalPosition({4.5f, 1, 4.5f});
+        post->AddComponent<BoxCollider>(Vec3(0.6f, 3, 0.6f));
+        return area;
+    };
+    SceneGraph sceneA;
+    PhysicsWorld shifting;
+    PlayArea a = build(sceneA);
+    SceneGraph sceneB;
+    PhysicsWorld refiling;
+    PlayArea b = build(sceneB);
+    ASSERT_EQ(shifting.ColliderCount(), refiling.ColliderCount());
+    PhysicsWorld* worlds[2] = {&shifting, &refiling};
+    PlayArea* areas[2] = {&a, &b};
+    auto compare = [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        auto u = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        int hits = 0;
+        for (int i = 0; i < 800; ++i) {
+            const Vec3 o(u(-20, 20), u(-1, 4), u(-20, 20)), d(u(-1, 1), u(-1, 0.3f), u(-1, 1));
+            const float length = i % 3 == 0 ? kInfiniteDistance : u(0.1f, 12);
+            RaycastHit ha, hb;
+            const bool foundA = shifting.Raycast(o, d, length, LayerMask::Everything(), &ha);
+            const bool foundB = refiling.Raycast(o, d, length, LayerMask::Everything(), &hb);
+            EXPECT_EQ(foundA, foundB) << i;
+            if (!foundA || !foundB) continue;
+            ++hits;
+            EXPECT_NEAR(ha.distance, hb.distance, 2e-3f) << i;
+            EXPECT_NEAR(ha.point.x, hb.point.x, 2e-3f) << i;
+            EXPECT_EQ(ha.node->name, hb.node->name) << i;
+        }
+        return hits;
+    };
+    // The snake walks a chunk on (everything moves, as in play), then the
+    // origin shift brings it all back: the scene stays where it was while
+    // the grid's origin drifts.
+    auto move = [&](Vec3 offset, bool originShift) {
+        for (PlayArea* area : areas) {
+            for (Node* c : area->chunks) c->Translate(offset);
+            for (Node* piece : area->snake) piece->Translate(offset);
+        }
+        if (originShift) shifting.ShiftOrigin(offset);
+        for (PhysicsWorld* w : worlds) w->Raycast({0, 5, 0}, {0, -1, 0}, 10, LayerMask::Everything(), nullptr);
+    };
+    auto walkAndShift = [&](Vec3 offset) {
+        move(-offset, false);
+        move(offset, true);
+    };
+    EXPECT_GT(compare(21), 150);
+
+    move({-15, 0, 0}, true);
+    EXPECT_EQ(shifting.LastSync().refiled, 1u) << "only the post, which stayed put";
+    EXPECT_GT(refiling.LastSync().refiled, 2000u);
+    EXPECT_GT(compare(22), 150);
+    move({15, 0, 0}, true);
+
+    // A run of shifts with play in between, then a long way off in one
+    // direction (ten chunks at a time), which sets the origin back to zero
+    // on the way.
+    for (int step = 0; step < 30; ++step) {
+        walkAndShift(step % 3 == 0 ? Vec3(0, 0, 15) : Vec3(-15, 0, 0));
+        for (int k = 0; k < 2; ++k) {
+            Node* pooled = areas[k]->parked[size_t(step)];
+            pooled->SetPosition({float(step % 14), 0.5f, 3});
+            pooled->SetParent(areas[k]->chunks[4], true);
+            for (Node* piece : areas[k]->snake) piece->Translate({0.07f, 0, 0.05f});
+        }
+    }
+    EXPECT_GT(compare(23), 150);
+    bool rebased = false;
+    for (int step = 0; step < 16; ++step) {
+        const float before = std::fabs(shifting.Origin().x);
+        walkAndShift({150, 0, 0});
+        rebased = rebased || std::fabs(shifting.Origin().x) < before;
+    }
+    EXPECT_TRUE(rebased) << "the origin was set back once it had drifted far";
+    EXPECT_GT(compare(24), 150);
+}
+
+TEST(OriginShift, ASphereThatOnlyTurnsIsNotReFiled) {
+    SceneGraph scene;
+    PhysicsWorld world(PhysicsSettings{.syncMode = SyncMode::Manual});
+    Node* piece = scene.CreateNode("piece");
+    piece->AddComponent<SphereCollider>(0.3f);
+    world.Sync();
+    piece->SetLocalRotation(math::TurnY(40));
+    world.Sync();
+    EXPECT_EQ(world.LastSync().refreshed, 1u);
+    EXPECT_EQ(world.LastSync().refiled, 0u);
+    piece->SetLocalPosition({3, 0, 0});
+    world.Sync();
+    EXPECT_EQ(world.LastSync().refiled, 1u);
+}
+
 TEST_F(PlayAreaFixture, SyncRefreshesOnlyWhatMoved) {
     world.Sync();
     const uint32_t all = world.LastSync().checked;

@@ -299,7 +299,7 @@ TEST_F(PhysicsFixture, BrokenShapesAreNeverHit) {
 
 // --- switching on and off, moving, removing
 
-TEST_F(PhysicsFixture, DisabledInactiveAndTemplateCollidersAreNotHit) {
+TEST_F(PhysicsFixture, DisabledInactiveParkedAndTemplateCollidersAreNotHit) {
     Node* parent = MakeNode({0, 0, 0});
     Node* a = Box({0, 0, 0}, Vec3(1), parent);
     auto* box = a->GetComponent<BoxCollider>();
@@ -318,6 +318,13 @@ TEST_F(PhysicsFixture, DisabledInactiveAndTemplateCollidersAreNotHit) {
     EXPECT_FALSE(Cast(o, down)) << "inactive parent";
     parent->SetActive(true);
     EXPECT_TRUE(Cast(o, down));
+
+    // Parked (a pool's idle node): out of the grid too, until it comes back.
+    parent->SetParked(true);
+    EXPECT_FALSE(Cast(o, down)) << "parked parent";
+    EXPECT_EQ(world.Grid().CountAt(0, 0), 0u);
+    parent->SetParked(false);
+    EXPECT_TRUE(Cast(o, down)) << "unparked";
 
     // A collider added while its node is inactive joins when the node wakes.
     Node* sleeper = MakeNode({5, 0, 0});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,4 +260,64 @@ TEST_F(Fixture, ASecondManagerRemovesItselfAndTheFirstStays) {
     EXPECT_EQ(all.size(), 1u);
     scene.Clear();
     EXPECT_FALSE(Manager::Instance) << "counts as absent once its node is gone";
+}
+
+namespace {
+// Counts what its node's place in the hierarchy did.
+struct HierarchyProbe : ComponentOf<HierarchyProbe> {
+    int heard = 0;
+    void OnHierarchyChanged() override { ++heard; }
+};
+
+// The cached flags against the parent chain walked by hand.
+bool WalkedActive(const Node* n) {
+    for (; n; n = n->Parent())
+        if (!n->ActiveSelf()) return false;
+    return true;
+}
+bool WalkedParked(const Node* n) {
+    for (; n; n = n->Parent())
+        if (n->ParkedSelf()) return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(Fixture, ActivityAndParkingInTheHierarchyFollowEveryChange) {
+    // root > a > b, and a pool root elsewhere; a template copied under b.
+    Node* root = scene.CreateNode("root");
+    Node* a = scene.CreateNode("a", root);
+    Node* b = scene.CreateNode("b", a);
+    Node* pool = scene.CreateNode("pool");
+    Node* tpl = scene.CreateTemplate("tpl");
+    scene.CreateNode("tplChild", tpl)->SetActive(false);
+    auto* probe = b->AddComponent<HierarchyProbe>();
+    std::vector<Node*> all{root, a, b, pool};
+    auto check = [&](const char* step) {
+        for (Node* n : all) {
+            EXPECT_EQ(n->ActiveInHierarchy(), WalkedActive(n)) << step << ": " << n->name;
+            EXPECT_EQ(n->Parked(), WalkedParked(n)) << step << ": " << n->name;
+        }
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"root off", [&] { root->SetActive(false); }},
+        {"a off under an inactive root", [&] { a->SetActive(false); }},
+        {"root on, a still off", [&] { root->SetActive(true); }},
+        {"a on", [&] { a->SetActive(true); }},
+        {"pool parked", [&] { pool->SetParked(true); }},
+        {"a into the pool", [&] { a->SetParent(pool); }},
+        {"b out to the top", [&] { b->SetParent(nullptr); }},
+        {"b back under a, in the pool", [&] { b->SetParent(a); }},
+        {"a back under root", [&] { a->SetParent(root); }},
+        {"a copy under b", [&] { all.push_back(scene.Instantiate(*tpl, b)); all.push_back(all.back()->Child(0)); }},
+        {"pool unparked with a inactive", [&] { a->SetActive(false); pool->SetParked(false); }},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        check(s.step);
+    }
+    // b heard each change of its own flags and each move of it or an ancestor.
+    EXPECT_EQ(probe->heard, 7);
 }

@@ -1,0 +1,112 @@
+// The world lit and fogged at the vertices against the same frame lit and
+// fogged at the pixels: a seeded frame of every level, drawn both ways from
+// one game state, must match pixel for pixel within a small bound.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "app/GameStart.h"
+#include "engine/core/Random.h"
+#include "engine/loop/Runtime.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Screen.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/render/gl/ScreenCapture.h"
+#include "engine/storage/DataFolder.h"
+#include "game/snake/Autopilot.h"
+#include "tests/support/TempDir.h"
+
+// Mesa's driver modules hold memory LeakSanitizer cannot name (see the
+// renderer's tests); leaks of our own code are caught everywhere else.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+// Fog blended across a triangle instead of worked out per pixel is the only
+// difference there may be; lighting is per face either way.
+constexpr int kMaxChannelDifference = 4;    // of 255, at any pixel
+constexpr double kMaxMeanDifference = 0.1;  // of 255, over the frame
+
+struct Difference {
+    int max = 0;
+    double mean = 0;
+};
+
+Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    Difference d;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c, ++n) {
+            const int diff = std::abs(int(a[i + c]) - int(b[i + c]));
+            d.max = std::max(d.max, diff);
+            sum += diff;
+        }
+    d.mean = n ? sum / double(n) : 0;
+    return d;
+}
+
+class Shading : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) {
+            if (std::getenv("TW_REQUIRE_DISPLAY")) FAIL() << "no DISPLAY; scripts/test runs the tests under xvfb-run";
+            GTEST_SKIP() << "no DISPLAY to draw on; run under xvfb-run (scripts/test does)";
+        }
+        eng::platform::WindowSettings s;
+        s.width = 480;
+        s.height = 270;
+        s.visible = false;
+        s.swapInterval = 0;
+        std::string error;
+        window = eng::platform::Window::Open(s, error);
+        ASSERT_TRUE(window) << error;
+        ASSERT_TRUE(renderer.Init());
+        eng::Screen::SetSize(window->FramebufferSize());
+        eng::DataFolder::Set(dir.Path());
+        // The help pages already read, so the frame shows the world.
+        std::ofstream(dir.Path() / "prefs.json") << R"({"tutorialSkipped": 1})";
+    }
+
+    tw_test::TempDir dir;
+    std::unique_ptr<eng::platform::Window> window;
+    eng::gl::GLRenderer renderer;
+};
+
+TEST_P(Shading, PerVertexMatchesPerPixelOnASeededFrameOfTheLevel) {
+    const int level = GetParam();
+    eng::Runtime rt;
+    tarrowin::app::StoredPreferences preferences;
+    eng::Random::Seed(5);
+    tarrowin::Autopilot pilot;
+    rt.Input().Attach(pilot);
+    tarrowin::app::StartScenes(rt.Scene(), level);
+    // Past the loading pass and the countdown, a few seconds into the run.
+    for (int i = 0; i < 60 * 14; ++i) rt.Tick(1.0f / 60.0f);
+
+    const eng::Vec2 size = window->FramebufferSize();
+    renderer.SetShading(eng::gl::GLRenderer::Shading::PerVertex);
+    renderer.Render(size);
+    const auto perVertex = eng::gl::ReadFramebuffer(int(size.x), int(size.y));
+    renderer.SetShading(eng::gl::GLRenderer::Shading::PerPixel);
+    renderer.Render(size);
+    const auto perPixel = eng::gl::ReadFramebuffer(int(size.x), int(size.y));
+    rt.Input().Detach(pilot);
+
+    ASSERT_EQ(perVertex.size(), perPixel.size());
+    ASSERT_GT(renderer.Stats().triangles, 1000) << "the frame should show the world";
+    const Difference d = Compare(perVertex, perPixel);
+    if (d.max > kMaxChannelDifference || d.mean > kMaxMeanDifference) {
+        eng::gl::WritePNG(dir.Path() / "per-vertex.png", int(size.x), int(size.y), perVertex);
+        eng::gl::WritePNG(dir.Path() / "per-pixel.png", int(size.x), int(size.y), perPixel);
+    }
+    EXPECT_LE(d.max, kMaxChannelDifference) << "level " << level;
+    EXPECT_LE(d.mean, kMaxMeanDifference) << "level " << level;
+    std::printf("level %d: largest difference %d, mean %.3f\n", level, d.max, d.mean);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, Shading, ::testing::Range(1, 9));
+
+}  // namespace
