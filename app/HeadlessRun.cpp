@@ -1,7 +1,9 @@
 #include "app/HeadlessRun.h"
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
+#include <unistd.h>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
@@ -16,31 +18,45 @@
 #include "game/foundation/CustomStaticExtensions.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/LevelRun.h"
+#include "game/scenes/StateHash.h"
 #include "game/snake/Autopilot.h"
 
 namespace tarrowin::app {
 
+namespace {
+// Resident memory in KiB (0 where the system does not say): the soak's figure.
+long ResidentKb() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+}  // namespace
+
 int RunLevelsHeadless(const Options& o, std::ostream& out) {
-    const int levelIndex = o.level - 1;
     eng::Runtime rt;
     StoredPreferences preferences;
     Autopilot pilot;
     if (o.autopilot) rt.Input().Attach(pilot);
     StartScenes(rt.Scene(), 0);
     rt.Tick(o.frameDt);
-    const LevelData level = LoadLevelData(levelIndex);
 
     // A run that no one ends is stopped after an hour of play.
     const long frameCap = static_cast<long>(3600.0f / o.frameDt);
     int failures = 0;
     for (int run = 0; run < o.runs; ++run) {
+        const int levelIndex = o.allLevels ? run % kLevelCount : o.level - 1;
+        const int levelNumber = levelIndex + 1;
+        const LevelData level = LoadLevelData(levelIndex);
         RunReport r = PlayLevelRun(rt, levelIndex, o.frameDt, frameCap);
         if (!r.ended) {
-            eng::Log::Error("Run ", run + 1, " of level ", o.level, " did not end within an hour of play.");
+            eng::Log::Error("Run ", run + 1, " of level ", levelNumber, " did not end within an hour of play.");
             ++failures;
             continue;
         }
-        nlohmann::json report{{"level", o.level},
+        nlohmann::json report{{"level", levelNumber},
                               {"name", level.name},
                               {"seed", o.seed ? nlohmann::json(*o.seed) : nlohmann::json(nullptr)},
                               {"run", run + 1},
@@ -50,11 +66,26 @@ int RunLevelsHeadless(const Options& o, std::ostream& out) {
                               {"pieces", r.pieces},
                               {"distance", std::round(r.distance * 100.0f) / 100.0f},
                               {"originShifts", r.originShifts},
-                              {"newHighscore", r.newHighscore}};
-        if (o.reportJson) out << report.dump() << "\n";
+                              {"newHighscore", r.newHighscore},
+                              {"balance", r.balance},
+                              {"saved", r.saved},
+                              {"rssKb", ResidentKb()}};
+        if (o.stateHash) {
+            nlohmann::json hashes = nlohmann::json::array();
+            for (uint64_t h : r.stateHashes) hashes.push_back(HashText(h));
+            report["stateHashes"] = hashes;
+        }
+        if (!r.saved) {
+            eng::Log::Error("Run ", run + 1, " of level ", levelNumber, ": what it won could not be saved.");
+            ++failures;
+        }
+        // Each line out as soon as its run is saved, so a killed session
+        // never reports a run it did not keep.
+        if (o.reportJson) out << report.dump() << std::endl;
         else
             out << "run " << run + 1 << ": " << r.reason << " after " << CustomStaticExtensions::FormatTimeFull(r.totalTime)
-                << ", " << r.pickups << " pickups" << (r.newHighscore ? ", new best time" : "") << "\n";
+                << ", " << r.pickups << " pickups" << (r.newHighscore ? ", new best time" : "")
+                << (r.saved ? "" : ", NOT SAVED") << std::endl;
     }
     if (o.autopilot) rt.Input().Detach(pilot);
     return failures ? 1 : 0;
@@ -92,6 +123,11 @@ int RunJourneyHeadless(const Options& o, std::ostream& out, std::ostream& err,
     MenuController::OnExit = nullptr;
     if (o.autopilot) rt.Input().Detach(pilot);
     if (o.reportJson) out << StateReport(rt, &*journey) << "\n";
+    // A journey whose changes could not be kept says so in its exit status.
+    if (!preferences.Store().Flush()) {
+        err << "tarrowin: what the journey changed could not be saved\n";
+        return 1;
+    }
     return 0;
 }
 

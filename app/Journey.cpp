@@ -11,6 +11,7 @@
 #include "engine/render/UIButton.h"
 #include "engine/render/UIFocus.h"
 #include "engine/storage/Files.h"
+#include "engine/storage/Json.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
 #include "game/foundation/StoredRecords.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr eng::Vec2 kReference{1280, 720};
 constexpr int kJourneyFinger = 7;
+constexpr double kMaxSeconds = 3600;
 
 std::optional<eng::Key> KeyNamed(const std::string& name) {
     static const std::pair<const char*, eng::Key> named[] = {
@@ -69,7 +71,7 @@ void Press(eng::Node* n) {
 }  // namespace
 
 std::optional<Journey> Journey::Load(const std::filesystem::path& file, std::string& error) {
-    std::optional<std::string> text = eng::files::ReadWholeFile(file);
+    std::optional<std::string> text = eng::files::ReadWholeFile(file, eng::kMaxDataFileBytes);
     if (!text) {
         error = file.string() + ": cannot be read";
         return std::nullopt;
@@ -96,8 +98,10 @@ std::optional<Journey> Journey::Parse(std::string_view text, const std::string& 
         };
         if (!e.is_object()) return fail("is not an object");
         auto at = e.find("at");
-        if (at == e.end() || !at->is_number() || !std::isfinite(at->get<double>()) || at->get<double>() < 0)
-            return fail("needs \"at\", seconds from 0 up");
+        // An hour bounds a journey as it bounds a run: a later event would
+        // keep the headless loop going for ever.
+        if (at == e.end() || !at->is_number() || !(at->get<double>() >= 0 && at->get<double>() <= kMaxSeconds))
+            return fail("needs \"at\", seconds from 0 to 3600");
         JourneyEvent ev;
         ev.at = at->get<double>();
         if (e.contains("within") && !e.contains("action")) return fail("only an action can wait \"within\"");
@@ -109,8 +113,8 @@ std::optional<Journey> Journey::Parse(std::string_view text, const std::string& 
             ev.kind = JourneyEvent::Kind::Action;
             ev.name = a->get<std::string>();
             if (auto w = e.find("within"); w != e.end()) {
-                if (!w->is_number() || !std::isfinite(w->get<double>()) || w->get<double>() < 0)
-                    return fail("\"within\" must be seconds from 0 up");
+                if (!w->is_number() || !(w->get<double>() >= 0 && w->get<double>() <= kMaxSeconds))
+                    return fail("\"within\" must be seconds from 0 to 3600");
                 ev.within = w->get<double>();
             }
         } else if (auto k = e.find("key"); k != e.end()) {

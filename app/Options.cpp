@@ -24,6 +24,10 @@ bool ParseFloat(const std::string& text, float& out) {
 }
 
 constexpr int kMinWindowSide = 64;
+// Bounds that keep a headless run finite and its frame counts in range:
+// ten million frames are 46 hours of play at 60 a second.
+constexpr int kMaxFrames = 10000000;
+constexpr float kMinFrameDt = 0.0001f;
 constexpr int kMaxWindowSide = 8192;
 
 // "1280x720": two whole numbers around an x.
@@ -58,16 +62,19 @@ std::string HelpText() {
            "  --diagnostics       journal keys: Q, L, P add progress, U reveals, S saves\n"
            "  --shade-per-pixel   light and fog the world per pixel, the reference the game's\n"
            "                      per-vertex shading is checked against (for measuring)\n"
-           "  --frames N          headless: number of frame ticks to run (default 600)\n"
-           "  --frame-dt SECONDS  duration of one frame tick, headless or with --screenshot (default 1/60)\n"
+           "  --frames N          headless: number of frame ticks to run, up to 10000000 (default 600)\n"
+           "  --frame-dt SECONDS  duration of one frame tick, 0.0001-1, headless or with --screenshot\n"
+           "                      (default 1/60)\n"
            "  --seed S            seed the random source so a run can be replayed\n"
            "  --data-dir DIR      folder for saves and settings\n"
            "                      (default $XDG_DATA_HOME/tarrowin, else ~/.local/share/tarrowin)\n"
-           "  --level N           start level N (1-8) the way the menu does (loading pass, countdown)\n"
+           "  --level N           start level N (1-8) the way the menu does (loading pass, countdown);\n"
+           "                      headless, all plays the levels in turn, one run each\n"
            "  --autopilot         the code player steers (headless level runs)\n"
            "  --runs K            with --level: play K runs, restarting after each game over\n"
            "  --report json       with --level: print one JSON object per run; with --input: the\n"
            "                      final state (scene, balance, look, best times, volumes, steering)\n"
+           "  --state-hash        with --report json: each run's state fingerprints, one per 600 ticks\n"
            "  --input FILE        replay a JSON list of timed events (actions, keys, pointer, select);\n"
            "                      the run ends at the last event plus --frames frames\n"
            "  --quiet             log warnings and errors only\n"
@@ -101,6 +108,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.profile = true;
         } else if (a == "--diagnostics") {
             o.diagnostics = true;
+        } else if (a == "--state-hash") {
+            o.stateHash = true;
         } else if (a == "--shade-per-pixel") {
             o.shadePerPixel = true;
         } else if (a == "--windowed") {
@@ -120,8 +129,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--at") {
             atGiven = true;
             if (!value(v)) break;
-            if (!ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0) {
-                r.error = "--at takes seconds, 0 or more (got '" + v + "')";
+            if (!ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0 || o.screenshotAt > 3600) {
+                r.error = "--at takes seconds from 0 to 3600 (got '" + v + "')";
                 break;
             }
         } else if (a == "--autopilot") {
@@ -149,14 +158,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--frames") {
             o.framesGiven = true;
             if (!value(v)) break;
-            if (!ParseNumber(v, o.frames) || o.frames < 0) {
-                r.error = "--frames takes a whole number of frames, 0 or more (got '" + v + "')";
+            if (!ParseNumber(v, o.frames) || o.frames < 0 || o.frames > kMaxFrames) {
+                r.error = "--frames takes a whole number of frames from 0 to 10000000 (got '" + v + "')";
                 break;
             }
         } else if (a == "--frame-dt") {
             if (!value(v)) break;
-            if (!ParseFloat(v, o.frameDt) || o.frameDt <= 0 || o.frameDt > 1) {
-                r.error = "--frame-dt takes seconds above 0 and at most 1 (got '" + v + "')";
+            if (!ParseFloat(v, o.frameDt) || o.frameDt < kMinFrameDt || o.frameDt > 1) {
+                r.error = "--frame-dt takes seconds from 0.0001 to 1 (got '" + v + "')";
                 break;
             }
         } else if (a == "--seed") {
@@ -176,8 +185,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.dataDir = v;
         } else if (a == "--level") {
             if (!value(v)) break;
-            if (!ParseNumber(v, o.level) || o.level < 1 || o.level > 8) {
-                r.error = "--level takes a level number from 1 to 8 (got '" + v + "')";
+            if (v == "all") {
+                o.level = 1;
+                o.allLevels = true;
+            } else if (!ParseNumber(v, o.level) || o.level < 1 || o.level > 8) {
+                r.error = "--level takes a level number from 1 to 8, or all (got '" + v + "')";
                 break;
             }
         } else {
@@ -188,6 +200,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (!r.error.empty()) return r;
     if (atGiven && o.screenshot.empty()) r.error = "--at is only used with --screenshot";
     else if (o.fullscreen && o.windowWidth > 0) r.error = "--windowed and --fullscreen cannot be used together";
+    else if (o.allLevels && !o.headless) r.error = "--level all is for headless runs";
     else if (o.headless && !o.screenshot.empty()) r.error = "--screenshot needs a window; it cannot be used with --headless";
     return r;
 }

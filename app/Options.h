@@ -15,6 +15,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string dataDir;  // empty: the default data folder
     int level = -1;       // build index of a level to start, -1: the menu
+    bool allLevels = false;  // --level all: headless runs go through every level in turn (level is 1)
     bool quiet = false;
     bool autopilot = false;  // the code player steers
     int runs = 1;            // with --level: runs to play, restarting after each game over
@@ -25,6 +26,7 @@ struct Options {
     std::string screenshot;   // a PNG to save; empty: none
     float screenshotAt = 8;   // seconds of game time after the start when the picture is taken
     bool profile = false;     // print frame-time statistics at exit
+    bool stateHash = false;   // with --report json: the state fingerprints of each run
     bool shadePerPixel = false;  // the reference shading, for measuring
     std::string inputFile;    // a scripted journey to replay; empty: none
     bool diagnostics = false; // the journal's diagnostic keys (Q, L, P, U, S)

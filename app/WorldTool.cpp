@@ -35,6 +35,17 @@ struct ToolOptions {
     bool help = false;
 };
 
+// Chunk and cell coordinates and noise offsets stay where cell arithmetic
+// (chunk * 15 + cell + offset) cannot overflow.
+constexpr int kMaxChunkCoordinate = 10000000;
+constexpr int kMaxOffset = 1000000000;
+
+bool InChunkRange(const int* v, int count) {
+    for (int i = 0; i < count; ++i)
+        if (v[i] < -kMaxChunkCoordinate || v[i] > kMaxChunkCoordinate) return false;
+    return true;
+}
+
 bool ParseInt(const std::string& s, int& out) {
     try {
         size_t used = 0;
@@ -72,10 +83,12 @@ std::string ParseTool(const std::vector<std::string>& args, ToolOptions& o) {
         else if (a == "--json") o.json = true;
         else if (a == "--stats") o.stats = true;
         else if (a == "--offset") {
-            if (!next(v) || !ParseInt(v, o.offset)) return "--offset takes a whole number";
+            if (!next(v) || !ParseInt(v, o.offset) || o.offset < -kMaxOffset || o.offset > kMaxOffset)
+                return "--offset takes a whole number from -1000000000 to 1000000000";
         } else if (a == "--chunk") {
             int xy[2];
-            if (!next(v) || !ParseInts(v, xy, 2)) return "--chunk takes X,Y";
+            if (!next(v) || !ParseInts(v, xy, 2) || !InChunkRange(xy, 2))
+                return "--chunk takes X,Y, each from -10000000 to 10000000";
             o.chunkX = xy[0];
             o.chunkY = xy[1];
         } else if (a == "--chunks") {
@@ -90,16 +103,19 @@ std::string ParseTool(const std::vector<std::string>& args, ToolOptions& o) {
             std::string cell;
             while (std::getline(ss, cell, ';')) {
                 int xy[2];
-                if (!ParseInts(cell, xy, 2)) return "--taken takes GX,GY;GX,GY;... (bad cell '" + cell + "')";
+                if (!ParseInts(cell, xy, 2) || !InChunkRange(xy, 2))
+                    return "--taken takes GX,GY;GX,GY;... (bad cell '" + cell + "')";
                 o.taken.push_back({xy[0], xy[1]});
             }
         } else if (a == "--png") {
             if (!next(v) || v.empty()) return "--png takes a file name";
             o.png = v;
         } else if (a == "--area") {
-            if (!next(v) || !ParseInts(v, o.area, 4) || o.area[2] < o.area[0] || o.area[3] < o.area[1] ||
-                (o.area[2] - o.area[0] + 1) * (o.area[3] - o.area[1] + 1) > 4096)
-                return "--area takes X0,Y0,X1,Y1 with X0 <= X1, Y0 <= Y1 and at most 4096 chunks";
+            // The count in 64 bits: corners far apart must not wrap under the limit.
+            if (!next(v) || !ParseInts(v, o.area, 4) || !InChunkRange(o.area, 4) || o.area[2] < o.area[0] ||
+                o.area[3] < o.area[1] ||
+                (int64_t(o.area[2]) - o.area[0] + 1) * (int64_t(o.area[3]) - o.area[1] + 1) > 4096)
+                return "--area takes X0,Y0,X1,Y1 with X0 <= X1, Y0 <= Y1 and at most 4096 chunks (each from -10000000 to 10000000)";
         } else {
             return "unknown option '" + a + "' (see tarrowin world --help)";
         }

@@ -18,6 +18,7 @@
 #include "engine/core/Random.h"
 #include "engine/loop/Runtime.h"
 #include "engine/storage/DataFolder.h"
+#include "engine/storage/Resources.h"
 
 namespace {
 
@@ -32,12 +33,13 @@ int RunHeadless(const tarrowin::app::Options& o) {
         rt.Tick(o.frameDt);
         steps += rt.PhysicsStepsLastFrame();
     }
+    const bool saved = preferences.Store().Flush();
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!o.quiet)
         std::printf("Ran %d frames of %.4f s in scene '%s': %.2f s of game time, %ld physics steps, %.1f ms of wall time.\n",
                     o.frames, static_cast<double>(o.frameDt), rt.Scene().ActiveSceneName().c_str(),
                     static_cast<double>(eng::Time::GameTime()), steps, ms);
-    return 0;
+    return saved ? 0 : 1;
 }
 
 }  // namespace
@@ -45,6 +47,17 @@ int RunHeadless(const tarrowin::app::Options& o) {
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Without the designer data the game would run on stand-ins and store
+    // their best times under the real keys: stop before anything is stored.
+    bool needsData = args.empty() || args[0] != "sounds";
+    for (const std::string& a : args) needsData = needsData && a != "--help" && a != "-h";
+    if (std::string where; needsData && !eng::Resources::RootFound(where)) {
+        std::fprintf(stderr,
+                     "tarrowin: the game's data folder was not found (looked in %s); run from the source "
+                     "folder or set TW_DATA_ROOT to the data folder.\n",
+                     where.c_str());
+        return 1;
+    }
     if (!args.empty() && args[0] == "world") {
         args.erase(args.begin());
         return tarrowin::app::RunWorldTool(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);

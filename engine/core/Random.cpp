@@ -71,6 +71,8 @@ float Value() {
     return static_cast<float>(Bounded((1u << 24) + 1u)) * (1.0f / 16777216.0f);
 }
 
+uint64_t State() { return g_rng.state ^ (g_rng.inc * 0x9e3779b97f4a7c15ULL); }
+
 uint64_t DrawCount() { return g_draws; }
 
 }  // namespace eng::Random

@@ -19,5 +19,7 @@ float Value();
 uint32_t Next();
 // Number of draws since the last seed (for replay checks).
 uint64_t DrawCount();
+// The generator's whole state, without drawing (for the determinism hash).
+uint64_t State();
 
 }  // namespace eng::Random

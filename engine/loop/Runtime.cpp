@@ -1,5 +1,7 @@
 #include "engine/loop/Runtime.h"
 
+#include <chrono>
+
 #include "engine/storage/KeyValueStore.h"
 
 namespace eng {
@@ -43,10 +45,15 @@ void Runtime::Tick(float realSeconds) {
     scene_.RunLateUpdate();
     if (onDraw) onDraw();
     routines_.TickEndOfFrame();
+    KeyValueStore* store = KeyValueStore::IfOpen();
+    // What the scene being left has won is saved before the next one starts.
+    if (store && scene_.SceneLoadPending()) store->SaveNow();
     scene_.EndOfFrame();
     audio_.Update(clock_.unscaledDeltaTime);
-    if (KeyValueStore* store = KeyValueStore::IfOpen())
-        if (store->IsDirty()) store->Flush();
+    // Saves are coalesced by the wall clock (a headless run's frames are not
+    // real seconds) and written off the frame's path.
+    if (store)
+        store->Update(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     if (onFrameEnd) onFrameEnd();
 }
 

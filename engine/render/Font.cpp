@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/Sha256.h"
+#include "engine/render/ShippedFont.h"
 #include "engine/render/DistanceField.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/Resources.h"
@@ -92,9 +94,31 @@ const std::vector<char32_t>& Font::CharacterSet() {
     return set;
 }
 
+std::string Font::CheckShipped(std::string_view bytes) {
+    if (bytes.size() != shipped_font::kSize)
+        return Str("is ", bytes.size(), " bytes, not the ", shipped_font::kSize, " of the font this build ships");
+    if (Sha256Hex(bytes) != shipped_font::kSha256) return "is not the font this build ships (its content differs)";
+    return {};
+}
+
+std::unique_ptr<Font> Font::LoadShipped(const std::filesystem::path& file, std::string_view name) {
+    std::unique_ptr<Font> font;
+    // Ten times the real size: a larger file is refused before it is read.
+    if (std::optional<std::string> bytes = files::ReadWholeFile(file, shipped_font::kSize * 10)) {
+        if (std::string why = CheckShipped(*bytes); !why.empty())
+            Log::Error("Font ", file.string(), " ", why, "; text will be measured but not drawn.");
+        else
+            return FromBytes(*bytes, name, file.string());
+    }
+    font.reset(new Font());
+    font->name_ = std::string(name);
+    font->MakeFallback();
+    return font;
+}
+
 const Font& Font::Default() {
     // Never destroyed: the backend may still hold the atlas while exiting.
-    static const Font* font = Load(Resources::Root() / "fonts/DejaVuSans-Bold.ttf", "DejaVuSans-Bold").release();
+    static const Font* font = LoadShipped(Resources::Root() / shipped_font::kFile, "DejaVuSans-Bold").release();
     return *font;
 }
 

@@ -46,6 +46,12 @@ public:
 
     // The shipped font (data/fonts/DejaVuSans-Bold.ttf), loaded on first use.
     static const Font& Default();
+    // Empty when `bytes` are the font this build ships (its size and SHA-256
+    // recorded when the build was configured); otherwise why not.
+    static std::string CheckShipped(std::string_view bytes);
+    // The shipped font from `file`, checked by CheckShipped before anything
+    // parses it; a damaged or replaced file gives the fallback, logged.
+    static std::unique_ptr<Font> LoadShipped(const std::filesystem::path& file, std::string_view name);
     // Never null: a font that cannot be read is the measuring-only fallback.
     static std::unique_ptr<Font> Load(const std::filesystem::path& file, std::string_view name);
     // `source` names the bytes in log lines (usually the file).

@@ -3,7 +3,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +17,17 @@ namespace eng::files {
 namespace {
 
 std::string OsError(int error) { return std::strerror(error); }
+
+WriteFaultHook& FaultHook() {
+    static WriteFaultHook hook;
+    return hook;
+}
+
+// 0 to go on; otherwise what the injected fault asks for.
+int Fault(WriteStep step, const std::filesystem::path& target) {
+    const WriteFaultHook& hook = FaultHook();
+    return hook ? hook(step, target) : 0;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     const char* p = bytes.data();
@@ -37,15 +52,31 @@ std::filesystem::path TempPathFor(const std::filesystem::path& path) {
     return temp;
 }
 
+std::string SizeText(size_t bytes) {
+    if (bytes >= (size_t(1) << 20)) return Str(bytes >> 20, " MiB");
+    if (bytes >= 1024) return Str(bytes >> 10, " KiB");
+    return Str(bytes, " bytes");
+}
+
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         Log::Error("Could not read ", path.string(), ": ", OsError(errno));
         return std::nullopt;
     }
+    auto tooLarge = [&](size_t atLeast) {
+        ::close(fd);
+        Log::Error("Could not read ", path.string(), ": it is ", atLeast > maxBytes ? "at least " : "",
+                   SizeText(atLeast), ", more than the ", SizeText(maxBytes), " such a file can be");
+        return std::nullopt;
+    };
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) > maxBytes)
+        return tooLarge(size_t(info.st_size));
     std::string out;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) out.reserve(size_t(info.st_size));
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -57,47 +88,59 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
             Log::Error("Could not read ", path.string(), ": ", OsError(error));
             return std::nullopt;
         }
+        // A file that grows while it is read, or a device with no size.
+        if (out.size() + size_t(n) > maxBytes) return tooLarge(out.size() + size_t(n));
         out.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     return out;
 }
 
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+bool TryWriteWholeFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
     const std::filesystem::path temp = TempPathFor(path);
-    auto fail = [&](const char* step, int error, bool removeTemp) {
+    auto fail = [&](const char* step, int code, bool removeTemp) {
         if (removeTemp) ::unlink(temp.c_str());
-        Log::Error("Could not write ", path.string(), ": ", step, ": ", OsError(error));
+        error = Str(step, ": ", OsError(code));
+        return false;
+    };
+    auto stopped = [&] {
+        error = "stopped by an injected crash";
         return false;
     };
 
+    if (int f = Fault(WriteStep::Open, path)) return f == kStopHere ? stopped() : fail("creating a temporary file failed", f, false);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        int error = errno;
-        return fail("creating a temporary file failed", error, false);
+    if (fd < 0) return fail("creating a temporary file failed", errno, false);
+    if (int f = Fault(WriteStep::Write, path)) {
+        ::close(fd);
+        return f == kStopHere ? stopped() : fail("writing failed", f, true);
     }
     if (!WriteAll(fd, bytes)) {
-        int error = errno;
+        int code = errno;
         ::close(fd);
-        return fail("writing failed", error, true);
+        return fail("writing failed", code, true);
     }
     // Without the sync, a power cut after the rename can leave an empty file.
-    if (::fsync(fd) != 0) {
-        int error = errno;
+    if (int f = Fault(WriteStep::Sync, path)) {
         ::close(fd);
-        return fail("syncing failed", error, true);
+        return f == kStopHere ? stopped() : fail("syncing failed", f, true);
     }
-    if (::close(fd) != 0) {
-        int error = errno;
-        return fail("closing failed", error, true);
+    if (::fsync(fd) != 0) {
+        int code = errno;
+        ::close(fd);
+        return fail("syncing failed", code, true);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        return fail("replacing the file failed", error, true);
+    if (int f = Fault(WriteStep::Close, path)) {
+        ::close(fd);
+        return f == kStopHere ? stopped() : fail("closing failed", f, true);
     }
+    if (::close(fd) != 0) return fail("closing failed", errno, true);
+    if (int f = Fault(WriteStep::Rename, path)) return f == kStopHere ? stopped() : fail("replacing the file failed", f, true);
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("replacing the file failed", errno, true);
 
     // Make the rename itself durable; a folder that cannot be synced is no
     // reason to report the write as failed.
+    if (Fault(WriteStep::FolderSync, path) == kStopHere) return true;
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -106,6 +149,13 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
         ::close(dirFd);
     }
     return true;
+}
+
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::string error;
+    if (TryWriteWholeFile(path, bytes, error)) return true;
+    Log::Error("Could not write ", path.string(), ": ", error);
+    return false;
 }
 
 bool DeleteFile(const std::filesystem::path& path) {
@@ -130,6 +180,68 @@ bool CreateFolder(const std::filesystem::path& path) {
         return false;
     }
     return true;
+}
+
+bool IsWriteTemporary(std::string_view name) {
+    // "<name>.tmp-<digits>-<digits>", as TempPathFor makes them.
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string_view::npos || at == 0) return false;
+    std::string_view rest = name.substr(at + 5);
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return false;
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (i != dash && (rest[i] < '0' || rest[i] > '9')) return false;
+    return true;
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        if (!IsWriteTemporary(entry->d_name)) continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    if (removed) Log::Info("Removed ", removed, " unfinished temporary file", removed == 1 ? "" : "s", " in ",
+                           folder.string());
+    return removed;
+}
+
+std::shared_ptr<FolderLock> FolderLock::Acquire(const std::filesystem::path& folder) {
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, std::weak_ptr<FolderLock>> held;
+    std::lock_guard<std::mutex> guard(mutex);
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) key = folder;
+    if (auto it = held.find(key); it != held.end())
+        if (auto lock = it->second.lock()) return lock;
+    const std::filesystem::path file = folder / "tarrowin.lock";
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // Nothing can be written here anyway; let the writes say so.
+        auto lock = std::shared_ptr<FolderLock>(new FolderLock(-1));
+        held[key] = lock;
+        return lock;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto lock = std::shared_ptr<FolderLock>(new FolderLock(fd));
+    held[key] = lock;
+    return lock;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+WriteFaultHook SetWriteFaultHook(WriteFaultHook hook) {
+    WriteFaultHook previous = std::move(FaultHook());
+    FaultHook() = std::move(hook);
+    return previous;
 }
 
 }  // namespace eng::files

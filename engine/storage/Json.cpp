@@ -82,10 +82,44 @@ std::optional<nlohmann::json> ParseJson(std::string_view text, std::string_view 
     return value;
 }
 
+namespace {
+std::string Shown(const nlohmann::json& v) {
+    if (v.is_number()) return v.dump();
+    if (v.is_string()) return "a text";
+    if (v.is_boolean()) return "true or false";
+    if (v.is_null()) return "null";
+    if (v.is_array()) return "a list";
+    return "an object";
+}
+}  // namespace
+
+std::string ReadBoundedNumber(const nlohmann::json& v, int64_t lo, int64_t hi, int& out) {
+    bool inside = false;
+    if (v.is_number_unsigned()) inside = v.get<uint64_t>() <= uint64_t(INT64_MAX) && int64_t(v.get<uint64_t>()) >= lo &&
+                                         int64_t(v.get<uint64_t>()) <= hi;
+    else if (v.is_number_integer()) inside = v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
+    if (inside) {
+        out = static_cast<int>(v.get<int64_t>());
+        return {};
+    }
+    return Str("should be a whole number from ", lo, " to ", hi, ", not ", Shown(v));
+}
+
+std::string ReadBoundedNumber(const nlohmann::json& v, double lo, double hi, float& out) {
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        if (d >= lo && d <= hi) {
+            out = static_cast<float>(d);
+            return {};
+        }
+    }
+    return Str("should be a number from ", lo, " to ", hi, ", not ", Shown(v));
+}
+
 std::optional<nlohmann::json> LoadJsonResource(std::string_view name) {
     auto path = Resources::Find(name);
     if (!path) return std::nullopt;
-    auto text = files::ReadWholeFile(*path);
+    auto text = files::ReadWholeFile(*path, kMaxDataFileBytes);
     if (!text) return std::nullopt;
     return ParseJson(*text, path->string());
 }

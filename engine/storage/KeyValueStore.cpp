@@ -50,13 +50,51 @@ const char* KindName(const nlohmann::json& v) {
 
 KeyValueStore* g_current = nullptr;
 
+// The first free "<file>.corrupt-N", or empty when all are taken.
+std::filesystem::path FreeAsideName(const std::filesystem::path& file) {
+    for (int n = 1; n <= 1000; ++n) {
+        std::filesystem::path candidate = file;
+        candidate += Str(".corrupt-", n);
+        std::error_code ec;
+        if (!std::filesystem::exists(candidate, ec) && !ec) return candidate;
+    }
+    return {};
+}
+
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) {
+    std::filesystem::path folder = file_.parent_path();
+    if (folder.empty()) folder = ".";
+    lock_ = files::FolderLock::Acquire(folder);
+    if (!lock_) {
+        readOnly_ = Str("another copy of the game is using the data folder ", folder.string());
+        Log::Warning("Another copy of the game is using the data folder ", folder.string(),
+                     "; this one reads the stored preferences but saves nothing (best times, coins and looks "
+                     "won here are not kept).");
+    } else {
+        // Only the folder's one writer may tidy it: what a dead writer left
+        // half made is of no use to anyone.
+        files::RemoveStaleTemporaries(folder);
+    }
+    Load();
+}
+
+KeyValueStore::~KeyValueStore() {
+    Collect(true);
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+}
 
 void KeyValueStore::Load() {
     if (!files::FileExists(file_)) return;
-    auto text = files::ReadWholeFile(file_);
+    auto text = files::ReadWholeFile(file_, kMaxFileBytes);
     if (!text) {
         KeepAside("it cannot be read");
         return;
@@ -71,59 +109,68 @@ void KeyValueStore::Load() {
         KeepAside(Str("the top level is ", KindName(*root), ", not an object"));
         return;
     }
-    std::map<std::string, Value, std::less<>> loaded;
+    std::string rejected;  // "key "a" holds null, key "b" holds ..."
+    auto wrongKind = [&](const std::string& key, std::string_view what) {
+        if (!rejected.empty()) rejected += "; ";
+        rejected += Str("key \"", key, "\" holds ", what, ", not an int, float or text");
+    };
     for (auto it = root->cbegin(); it != root->cend(); ++it) {
         const std::string& key = it.key();
         const nlohmann::json& v = it.value();
-        auto wrongKind = [&](std::string_view what) {
-            KeepAside(Str("key \"", key, "\" holds ", what, ", not an int, float or text"));
-        };
         if (v.is_string()) {
-            loaded.emplace(key, v.get<std::string>());
+            values_.emplace(key, v.get<std::string>());
         } else if (v.is_number_integer()) {
             // Both signed and unsigned JSON integers land here.
             if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)
                                        : v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-                return wrongKind("an integer outside the int32 range");
-            loaded.emplace(key, static_cast<int32_t>(v.get<int64_t>()));
+                wrongKind(key, "an integer outside the int32 range");
+            else
+                values_.emplace(key, static_cast<int32_t>(v.get<int64_t>()));
         } else if (v.is_number_float()) {
             double d = v.get<double>();
             // From half an ulp above the largest float, narrowing gives infinity.
-            if (std::fabs(d) >= 0x1.ffffffp127)
-                return wrongKind("a number outside the float range");
-            loaded.emplace(key, static_cast<float>(d));
+            if (std::fabs(d) >= 0x1.ffffffp127) wrongKind(key, "a number outside the float range");
+            else values_.emplace(key, static_cast<float>(d));
         } else if (v.is_object() && v.size() == 1 && v.contains(kNonFinite) && v[kNonFinite].is_string()) {
             const std::string& s = v[kNonFinite].get_ref<const std::string&>();
-            if (s == "nan") loaded.emplace(key, std::numeric_limits<float>::quiet_NaN());
-            else if (s == "inf") loaded.emplace(key, std::numeric_limits<float>::infinity());
-            else if (s == "-inf") loaded.emplace(key, -std::numeric_limits<float>::infinity());
-            else return wrongKind(Str("the unknown float \"", s, "\""));
+            if (s == "nan") values_.emplace(key, std::numeric_limits<float>::quiet_NaN());
+            else if (s == "inf") values_.emplace(key, std::numeric_limits<float>::infinity());
+            else if (s == "-inf") values_.emplace(key, -std::numeric_limits<float>::infinity());
+            else wrongKind(key, Str("the unknown float \"", s, "\""));
         } else {
-            return wrongKind(KindName(v));
+            wrongKind(key, KindName(v));
         }
     }
-    values_ = std::move(loaded);
+    if (rejected.empty()) return;
+    // The next save drops those keys: keep the file as it was first.
+    const std::filesystem::path aside = FreeAsideName(file_);
+    std::string copyError = "every name for a copy is taken";
+    if (!aside.empty() && files::TryWriteWholeFile(aside, *text, copyError)) {
+        Log::Warning("Stored preferences ", file_.string(), ": ", rejected, "; those keys are left out and the file is kept as ",
+                     aside.string());
+        return;
+    }
+    readOnly_ = Str("a copy of ", file_.string(), " could not be kept aside");
+    Log::Warning("Stored preferences ", file_.string(), ": ", rejected, "; those keys are left out, and as no copy could be kept (",
+                 copyError, ") nothing will be saved, so the file stays as it is");
 }
 
 void KeyValueStore::KeepAside(const std::string& problem) {
     // Never delete a broken file: it may be the only copy of a player's progress.
-    std::filesystem::path aside;
-    for (int n = 1; n <= 1000 && aside.empty(); ++n) {
-        std::filesystem::path candidate = file_;
-        candidate += Str(".corrupt-", n);
-        std::error_code ec;
-        if (!std::filesystem::exists(candidate, ec)) aside = candidate;
-    }
+    std::filesystem::path aside = FreeAsideName(file_);
     std::error_code ec;
     if (aside.empty()) ec = std::make_error_code(std::errc::file_exists);
     else std::filesystem::rename(file_, aside, ec);
-    if (ec)
+    if (ec) {
+        // Writing now would replace the only copy.
+        readOnly_ = Str("the unusable ", file_.string(), " could not be kept aside");
         Log::Warning("Stored preferences ", file_.string(), " are unusable (", problem, "); could not move them to ",
                      aside.empty() ? file_.string() + ".corrupt-<n>" : aside.string(), " (", ec.message(),
-                     "); starting empty");
-    else
+                     "); starting empty and saving nothing, so the file stays as it is");
+    } else {
         Log::Warning("Stored preferences ", file_.string(), " are unusable (", problem, "); kept as ",
                      aside.string(), "; starting empty");
+    }
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -196,11 +243,7 @@ void KeyValueStore::Changed() {
     if (autoFlush_) Flush();
 }
 
-bool KeyValueStore::Flush() {
-    if (!IsDirty()) return true;
-    if (attemptedRevision_ == revision_) return false;
-    attemptedRevision_ = revision_;
-
+std::string KeyValueStore::Serialise() const {
     nlohmann::json root = nlohmann::json::object();
     for (const auto& [key, value] : values_) {
         if (const int32_t* i = std::get_if<int32_t>(&value)) root[key] = *i;
@@ -209,9 +252,100 @@ bool KeyValueStore::Flush() {
     }
     std::string text = DumpJson(root, 2);
     text += '\n';
-    if (!files::WriteWholeFile(file_, text)) return false;
+    return text;
+}
+
+bool KeyValueStore::Flush() {
+    Collect(true);
+    if (!IsDirty()) return true;
+    if (!readOnly_.empty()) {
+        if (!readOnlyReported_) Log::Warning("Not saving ", file_.string(), ": ", readOnly_, ".");
+        readOnlyReported_ = true;
+        return false;
+    }
+    if (attemptedRevision_ == revision_) return false;
+    attemptedRevision_ = revision_;
+    saveNow_ = false;
+    if (!files::WriteWholeFile(file_, Serialise())) return false;
     savedRevision_ = revision_;
+    ++saveCount_;
     return true;
+}
+
+void KeyValueStore::Update(double now) {
+    Collect(false);
+    if (!IsDirty() || jobPending_ || attemptedRevision_ == revision_) return;
+    if (!saveNow_ && now - lastSave_ < kSaveInterval && now >= lastSave_) return;
+    if (!readOnly_.empty()) {
+        Flush();  // says once why nothing is saved
+        return;
+    }
+    saveNow_ = false;
+    lastSave_ = now;
+    attemptedRevision_ = revision_;
+    StartWrite(Serialise(), revision_);
+}
+
+bool KeyValueStore::WaitForSaves() {
+    Collect(true);
+    return !IsDirty();
+}
+
+void KeyValueStore::StartWrite(std::string text, uint64_t revision) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // No threads: write here.
+    jobPending_ = true;
+    jobRevision_ = revision;
+    resultOk_ = files::TryWriteWholeFile(file_, text, resultError_);
+    resultReady_ = true;
+#else
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        jobText_ = std::move(text);
+        jobRevision_ = revision;
+        jobPending_ = true;
+        resultReady_ = false;
+    }
+    if (!thread_.joinable()) thread_ = std::thread([this] { Writer(); });
+    wake_.notify_all();
+#endif
+}
+
+void KeyValueStore::Writer() {
+    std::unique_lock<std::mutex> guard(mutex_);
+    for (;;) {
+        wake_.wait(guard, [&] { return stop_ || (jobPending_ && !resultReady_ && !jobText_.empty()); });
+        if (stop_) return;
+        std::string text = std::move(jobText_);
+        jobText_.clear();
+        guard.unlock();
+        std::string error;
+        const bool ok = files::TryWriteWholeFile(file_, text, error);
+        guard.lock();
+        resultOk_ = ok;
+        resultError_ = std::move(error);
+        resultReady_ = true;
+        wake_.notify_all();
+    }
+}
+
+void KeyValueStore::Collect(bool wait) {
+    if (!jobPending_) return;
+    {
+        std::unique_lock<std::mutex> guard(mutex_);
+        if (!resultReady_) {
+            if (!wait) return;
+            wake_.wait(guard, [&] { return resultReady_; });
+        }
+        jobPending_ = false;
+        resultReady_ = false;
+    }
+    if (resultOk_) {
+        if (jobRevision_ > savedRevision_) savedRevision_ = jobRevision_;
+        ++saveCount_;
+    } else {
+        Log::Error("Could not write ", file_.string(), ": ", resultError_);
+    }
 }
 
 namespace {

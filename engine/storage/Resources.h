@@ -15,6 +15,12 @@ namespace eng::Resources {
 void SetRoot(const std::filesystem::path& root);
 const std::filesystem::path& Root();
 
+// Whether the root is a folder. When it is not, `where` says every place that
+// was looked in, for an error that stops the game: built-in stand-ins for
+// the designer data would play a different game and store its best times
+// under the real keys.
+bool RootFound(std::string& where);
+
 // The file a name resolves to, trying each extension in order ("" is the
 // bare name). Logs an error naming the resource and the folder when none exists.
 std::optional<std::filesystem::path> Find(std::string_view name,

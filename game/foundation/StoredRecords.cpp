@@ -1,5 +1,7 @@
 #include "game/foundation/StoredRecords.h"
 
+#include <cmath>
+
 #include "engine/core/Text.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -14,11 +16,17 @@ std::string Join(std::string_view prefix, std::string_view name) {
     return key;
 }
 
+// A slider position that is not a number between 0 and 1 reads as absent.
+float Volume(std::string_view key) {
+    const float v = Store().GetFloat(key, StoredRecords::DEFAULT_VOLUME);
+    return v >= 0.0f && v <= 1.0f ? v : StoredRecords::DEFAULT_VOLUME;
+}
+
 }  // namespace
 
-float StoredRecords::AudioVolume() { return Store().GetFloat(AUDIO_VOLUME, DEFAULT_VOLUME); }
+float StoredRecords::AudioVolume() { return Volume(AUDIO_VOLUME); }
 void StoredRecords::SetAudioVolume(float volume) { Store().SetFloat(AUDIO_VOLUME, volume); }
-float StoredRecords::SfxVolume() { return Store().GetFloat(SFX_VOLUME, DEFAULT_VOLUME); }
+float StoredRecords::SfxVolume() { return Volume(SFX_VOLUME); }
 void StoredRecords::SetSfxVolume(float volume) { Store().SetFloat(SFX_VOLUME, volume); }
 
 int32_t StoredRecords::Controls() { return Store().GetInt(CONTROLS, CONTROLS_JOYSTICK); }
@@ -38,17 +46,24 @@ void StoredRecords::SetEquippedName(std::string_view key, std::string_view uniqu
 }
 
 bool StoredRecords::IsBought(std::string_view uniqueName) { return Store().HasKey(Join(STORE_PREFIX, uniqueName)); }
-void StoredRecords::MarkBought(std::string_view uniqueName) { Store().SetInt(Join(STORE_PREFIX, uniqueName), 1); }
+void StoredRecords::MarkBought(std::string_view uniqueName) {
+    Store().SetInt(Join(STORE_PREFIX, uniqueName), 1);
+    Store().SaveNow();
+}
 
 std::optional<float> StoredRecords::BestTime(std::string_view sceneName) {
     if (!Store().HasKey(sceneName)) return std::nullopt;
-    return Store().GetFloat(sceneName);
+    const float best = Store().GetFloat(sceneName, NAN);
+    if (!std::isfinite(best)) return std::nullopt;
+    return best;
 }
 
 bool StoredRecords::RecordBestTime(std::string_view sceneName, float seconds) {
+    if (!std::isfinite(seconds)) return false;
     std::optional<float> best = BestTime(sceneName);
     if (best && !(*best < seconds)) return false;
     Store().SetFloat(sceneName, seconds);
+    Store().SaveNow();
     return true;
 }
 
@@ -59,6 +74,11 @@ std::optional<float> StoredRecords::LevelRecord(int levelNumber) {
 bool StoredRecords::TutorialSkipped() { return Store().HasKey(TUTORIAL_SKIPPED); }
 void StoredRecords::MarkTutorialSkipped() { Store().SetInt(TUTORIAL_SKIPPED, 0); }
 
-void StoredRecords::WipeAll() { Store().DeleteAll(); }
+void StoredRecords::SaveNow() { Store().SaveNow(); }
+
+void StoredRecords::WipeAll() {
+    Store().DeleteAll();
+    Store().SaveNow();
+}
 
 }  // namespace tarrowin

@@ -52,10 +52,11 @@ struct StoredRecords {
     static bool IsBought(std::string_view uniqueName);
     static void MarkBought(std::string_view uniqueName);
 
-    // Best time in seconds under a level scene's name; nullopt when none.
+    // Best time in seconds under a level scene's name; nullopt when none, and
+    // when the record is not a finite time (it could never be beaten).
     static std::optional<float> BestTime(std::string_view sceneName);
     // Stores `seconds` when there is no record or the record is strictly less;
-    // true when it wrote.
+    // true when it wrote. A time that is not finite is never stored.
     static bool RecordBestTime(std::string_view sceneName, float seconds);
     // The "level"+N record of level number N (from 1); nullopt when absent.
     static std::optional<float> LevelRecord(int levelNumber);
@@ -63,6 +64,10 @@ struct StoredRecords {
     // True once the tutorial pages were read to the end.
     static bool TutorialSkipped();
     static void MarkTutorialSkipped();
+
+    // Saves what is unsaved at the end of this frame rather than with the
+    // next coalesced save: game over, a purchase, pause, focus loss.
+    static void SaveNow();
 
     // Deletes every record; every reader then gives its first-launch value.
     static void WipeAll();

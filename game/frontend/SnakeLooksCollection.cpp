@@ -2,6 +2,8 @@
 
 #include "game/foundation/SingleInstance.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -55,13 +57,20 @@ void SnakeLooksCollection::SetCurrency(int value) {
     if (OnCurrencyChanged) OnCurrencyChanged(*this);
 }
 
+namespace {
+// The balance stops at the ends of its range instead of wrapping round.
+int Saturated(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void SnakeLooksCollection::AddCurrency(int howMuch) {
-    SetCurrency(currency + howMuch);
+    SetCurrency(Saturated(int64_t(currency) + howMuch));
     SaveCurrency();
 }
 
 void SnakeLooksCollection::MakePayment(int howMuch) {
-    SetCurrency(currency - howMuch);
+    SetCurrency(Saturated(int64_t(currency) - howMuch));
     SaveCurrency();
 }
 
@@ -103,6 +112,10 @@ int HexDigit(char c) {
     return -1;
 }
 
+// Far beyond any price or pattern a designer would set.
+constexpr int kMaxCost = 1000000;
+constexpr size_t kMaxLoopColours = 64;
+
 // "#RRGGBB" or "#RRGGBBAA".
 std::optional<eng::Color> ParseColor(const nlohmann::json& value) {
     if (!value.is_string()) return std::nullopt;
@@ -135,10 +148,9 @@ std::shared_ptr<SnakeLookAsset> ReadLook(const nlohmann::json& entry, size_t ind
 
     auto look = std::make_shared<SnakeLookAsset>();
     look->uniqueName = name->get<std::string>();
-    if (auto cost = entry.find("cost"); cost != entry.end()) {
-        if (!cost->is_number_integer()) return fail("has a cost that is not a whole number");
-        look->cost = cost->get<int>();
-    }
+    if (auto cost = entry.find("cost"); cost != entry.end())
+        if (std::string why = eng::ReadBoundedNumber(*cost, 0, kMaxCost, look->cost); !why.empty())
+            return fail("has a \"cost\" that " + why);
     if (auto unlocked = entry.find("unlockedByDefault"); unlocked != entry.end()) {
         if (!unlocked->is_boolean()) return fail("has an unlockedByDefault that is not true or false");
         look->unlockedByDefault = unlocked->get<bool>();
@@ -155,7 +167,8 @@ std::shared_ptr<SnakeLookAsset> ReadLook(const nlohmann::json& entry, size_t ind
     }
 
     if (auto loop = entry.find("loop"); loop != entry.end()) {
-        if (!loop->is_array()) return fail("has a loop that is not a list of colours");
+        if (!loop->is_array() || loop->size() > kMaxLoopColours)
+            return fail("has a loop that is not a list of at most " + eng::ToText(kMaxLoopColours) + " colours");
         for (size_t i = 0; i < loop->size(); ++i) {
             std::optional<eng::Color> c = ParseColor((*loop)[i]);
             if (!c) return fail("has a loop entry that is not a colour (\"#RRGGBB\")");

@@ -1,5 +1,7 @@
 #include "game/scenes/LevelData.h"
 
+#include <initializer_list>
+
 #include "engine/core/Log.h"
 #include "engine/storage/Json.h"
 
@@ -7,34 +9,109 @@ namespace tarrowin {
 namespace {
 const char* kNames[kLevelCount] = {"Easy", "Normal", "Expert", "Marathon", "Zoom", "Bird's Eye", "Impossible", "Dash"};
 
-// Type-checked reads (no exceptions: the web build cannot catch them). A
-// value of the wrong kind is reported and the built-in one kept.
-bool Fits(const nlohmann::json& v, float*) { return v.is_number(); }
-bool Fits(const nlohmann::json& v, int*) { return v.is_number_integer(); }
-bool Fits(const nlohmann::json& v, bool*) { return v.is_boolean(); }
-bool Fits(const nlohmann::json& v, std::string*) { return v.is_string(); }
-bool Fits(const nlohmann::json& v, std::vector<std::string>*) {
-    if (!v.is_array()) return false;
-    for (const auto& e : v)
-        if (!e.is_string()) return false;
-    return true;
-}
-bool Fits(const nlohmann::json& v, std::vector<float>*) {
-    if (!v.is_array()) return false;
-    for (const auto& e : v)
-        if (!e.is_number()) return false;
-    return true;
-}
+// Bounds that keep a level playable: a snake that cannot cross a chunk in a
+// frame, a body that builds in a moment, pages a player can read.
+constexpr double kMaxSpeed = 50;            // world units a second
+constexpr double kMaxRotationSpeed = 3600;  // degrees a second
+constexpr int kMaxStartPieces = 200;
+constexpr double kMaxTimeLeft = 3600;       // seconds
+constexpr double kMaxTimeAddScale = 100;
+constexpr double kMaxCameraOffset = 1000;
+constexpr size_t kMaxTutorialPages = 20;
+constexpr size_t kMaxTextLength = 500;      // a page, a name
+constexpr size_t kMaxChunkTemplates = 100;
 
-template <class T> void Read(const nlohmann::json& j, const char* key, T& out, const std::string& file) {
-    if (!j.is_object() || !j.contains(key)) return;
-    const nlohmann::json& v = j[key];
-    if (!Fits(v, static_cast<T*>(nullptr))) {
-        eng::Log::Warning(file, ": '", key, "' has the wrong kind of value; keeping the built-in one");
-        return;
+// Type- and bound-checked reads (no exceptions: the web build cannot catch
+// them). A value of the wrong kind or out of bounds is reported with the
+// file, the key and the bound, and the built-in one kept.
+class LevelReader {
+public:
+    explicit LevelReader(std::string file) : file_(std::move(file)) {}
+
+    // The object under `key` of `parent` (the top level when parent is
+    // null), with its keys checked against `known`.
+    const nlohmann::json* Section(const nlohmann::json& parent, const char* key,
+                                  std::initializer_list<const char*> known) {
+        auto it = parent.find(key);
+        if (it == parent.end()) return nullptr;
+        if (!it->is_object()) {
+            Warn(key, "should be an object");
+            return nullptr;
+        }
+        Unknown(*it, known, std::string("in \"") + key + "\"");
+        return &*it;
     }
-    out = v.get<T>();
-}
+
+    void Unknown(const nlohmann::json& object, std::initializer_list<const char*> known, const std::string& where) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            bool found = false;
+            for (const char* k : known) found = found || it.key() == k;
+            if (!found) eng::Log::Warning(file_, ": unknown key \"", it.key(), "\" ", where, "; ignored");
+        }
+    }
+
+    void Number(const nlohmann::json* j, const char* key, float& out, double lo, double hi) {
+        if (const nlohmann::json* v = Find(j, key))
+            if (std::string why = eng::ReadBoundedNumber(*v, lo, hi, out); !why.empty()) Keep(key, why, eng::ToText(out));
+    }
+    void Number(const nlohmann::json* j, const char* key, int& out, int lo, int hi) {
+        if (const nlohmann::json* v = Find(j, key))
+            if (std::string why = eng::ReadBoundedNumber(*v, lo, hi, out); !why.empty()) Keep(key, why, eng::ToText(out));
+    }
+    void Flag(const nlohmann::json* j, const char* key, bool& out) {
+        if (const nlohmann::json* v = Find(j, key)) {
+            if (v->is_boolean()) out = v->get<bool>();
+            else Keep(key, "should be true or false", out ? "true" : "false");
+        }
+    }
+    void Text(const nlohmann::json* j, const char* key, std::string& out) {
+        if (const nlohmann::json* v = Find(j, key)) {
+            if (v->is_string() && v->get_ref<const std::string&>().size() <= kMaxTextLength) out = v->get<std::string>();
+            else Keep(key, eng::Str("should be a text of at most ", kMaxTextLength, " bytes"), "\"" + out + "\"");
+        }
+    }
+    void Texts(const nlohmann::json* j, const char* key, std::vector<std::string>& out, size_t maxCount) {
+        const nlohmann::json* v = Find(j, key);
+        if (!v) return;
+        bool fits = v->is_array() && v->size() <= maxCount;
+        for (size_t i = 0; fits && i < v->size(); ++i)
+            fits = (*v)[i].is_string() && (*v)[i].get_ref<const std::string&>().size() <= kMaxTextLength;
+        if (!fits) {
+            Keep(key, eng::Str("should be a list of at most ", maxCount, " texts of at most ", kMaxTextLength, " bytes"),
+                 "the built-in one");
+            return;
+        }
+        out = v->get<std::vector<std::string>>();
+    }
+    void Offset(const nlohmann::json* j, const char* key, eng::Vec3& out) {
+        const nlohmann::json* v = Find(j, key);
+        if (!v) return;
+        float o[3] = {out.x, out.y, out.z};
+        bool fits = v->is_array() && v->size() == 3;
+        for (size_t i = 0; fits && i < 3; ++i)
+            fits = eng::ReadBoundedNumber((*v)[i], -kMaxCameraOffset, kMaxCameraOffset, o[i]).empty();
+        if (!fits) {
+            Keep(key, eng::Str("should be three numbers from ", -kMaxCameraOffset, " to ", kMaxCameraOffset),
+                 "the built-in one");
+            return;
+        }
+        out = {o[0], o[1], o[2]};
+    }
+
+private:
+    const nlohmann::json* Find(const nlohmann::json* j, const char* key) {
+        if (!j) return nullptr;
+        auto it = j->find(key);
+        return it == j->end() ? nullptr : &*it;
+    }
+    void Keep(const char* key, const std::string& why, const std::string& kept) {
+        eng::Log::Warning(file_, ": \"", key, "\" ", why, "; keeping ", kept);
+    }
+    void Warn(const char* key, const std::string& why) {
+        eng::Log::Warning(file_, ": \"", key, "\" ", why, "; ignored");
+    }
+    std::string file_;
+};
 }  // namespace
 
 LevelData LoadLevelData(int levelIndex) {
@@ -50,29 +127,20 @@ LevelData LoadLevelData(int levelIndex) {
         return d;
     }
     const nlohmann::json& j = *doc;
-    Read(j, "name", d.name, file);
-    if (j.contains("clock")) Read(j["clock"], "timeLeft", d.timeLeft, file);
-    if (j.contains("snake")) {
-        Read(j["snake"], "speed", d.speed, file);
-        Read(j["snake"], "rotationSpeed", d.rotationSpeed, file);
-        Read(j["snake"], "startPieces", d.startPieces, file);
-    }
-    if (j.contains("pickups")) Read(j["pickups"], "timeAddScale", d.timeAddScale, file);
-    Read(j, "chunkTemplates", d.chunkTemplates, file);
-    if (j.contains("camera") && j["camera"].contains("offset")) {
-        std::vector<float> o;
-        Read(j["camera"], "offset", o, file);
-        if (o.size() == 3) d.cameraOffset = {o[0], o[1], o[2]};
-        else eng::Log::Warning(file, ": camera offset needs three numbers");
-    }
-    Read(j, "clouds", d.clouds, file);
-    Read(j, "tutorial", d.tutorial, file);
-    // Keep the numbers where the game still plays.
-    if (!(d.timeLeft > 0)) d.timeLeft = 30;
-    if (!(d.speed > 0)) d.speed = 3;
-    if (!(d.rotationSpeed > 0)) d.rotationSpeed = 140;
-    if (d.startPieces < 0) d.startPieces = 0;
-    if (!(d.timeAddScale > 0)) d.timeAddScale = 1;
+    LevelReader r(file);
+    r.Unknown(j, {"name", "scene", "clock", "snake", "pickups", "chunkTemplates", "camera", "clouds", "tutorial"},
+              "at the top level");
+    r.Text(&j, "name", d.name);
+    r.Number(r.Section(j, "clock", {"timeLeft"}), "timeLeft", d.timeLeft, 1, kMaxTimeLeft);
+    const nlohmann::json* snake = r.Section(j, "snake", {"speed", "rotationSpeed", "startPieces"});
+    r.Number(snake, "speed", d.speed, 0.1, kMaxSpeed);
+    r.Number(snake, "rotationSpeed", d.rotationSpeed, 1, kMaxRotationSpeed);
+    r.Number(snake, "startPieces", d.startPieces, 0, kMaxStartPieces);
+    r.Number(r.Section(j, "pickups", {"timeAddScale"}), "timeAddScale", d.timeAddScale, 0.01, kMaxTimeAddScale);
+    r.Texts(&j, "chunkTemplates", d.chunkTemplates, kMaxChunkTemplates);
+    r.Offset(r.Section(j, "camera", {"offset"}), "offset", d.cameraOffset);
+    r.Flag(&j, "clouds", d.clouds);
+    r.Texts(&j, "tutorial", d.tutorial, kMaxTutorialPages);
     return d;
 }
 

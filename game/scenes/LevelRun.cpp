@@ -2,9 +2,11 @@
 
 #include "engine/loop/Runtime.h"
 #include "engine/render/UIText.h"
+#include "engine/storage/KeyValueStore.h"
 #include "game/foundation/StoredRecords.h"
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/StateHash.h"
 #include "game/snake/GameManager.h"
 #include "game/snake/SnakeMovement.h"
 #include "game/snake/Timer.h"
@@ -45,6 +47,7 @@ RunReport PlayLevelRun(eng::Runtime& rt, int levelIndex, float dt, long frameCap
     GameManager* gm = nullptr;
     while (r.frames++ < frameCap) {
         rt.Tick(dt);
+        if (r.frames % kStateHashInterval == 0) r.stateHashes.push_back(StateHash());
         SessionManager* s = SessionManager::Instance.Get();
         gm = GameManager::Instance.Get();
         if (!countdownSeen && s && s->levelPlayed && gm && gm->gameRunning && eng::Time::TimeScale() == 0) {
@@ -72,6 +75,11 @@ RunReport PlayLevelRun(eng::Runtime& rt, int levelIndex, float dt, long frameCap
     SnakeMovement* snake = map && map->_player ? map->_player->GetComponentInParent<SnakeMovement>() : nullptr;
     r.pieces = snake ? static_cast<int>(snake->BodyParts.size()) - 1 : 0;
     r.newHighscore = gm->scoreUI && gm->scoreUI->text.find("NEW HIGHSCORE") != std::string::npos;
+    r.balance = Coins();
+    // What game over stored is on disk before the run is reported; a store
+    // that cannot save says so here.
+    eng::KeyValueStore* store = eng::KeyValueStore::IfOpen();
+    r.saved = store && store->Flush();
     return r;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // One run of a level as the menu starts it: a fresh loading pass, the reload,
 // the countdown, then play until game over, with what happened in it.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Runtime;
@@ -19,7 +21,10 @@ struct RunReport {
     float distance = 0;      // world units the head travelled while playing
     int originShifts = 0;
     bool newHighscore = false;
+    int balance = 0;         // the coins held after the run
+    bool saved = false;      // everything the run won reached the disk
     long frames = 0;
+    std::vector<uint64_t> stateHashes;  // StateHash every kStateHashInterval ticks of the run
 };
 
 // The scenes must be registered and a scene loaded (the menu). Ticks `rt`

@@ -9,6 +9,7 @@
 #include "engine/render/UIRect.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
+#include "game/foundation/StoredRecords.h"
 #include "game/scenes/UIKit.h"
 #include "game/snake/GameManager.h"
 #include "game/frontend/MenuController.h"
@@ -133,6 +134,8 @@ void PauseControl::Choose(const std::string& action) {
 }
 
 bool PauseControl::Pause() {
+    // A paused or unfocused game may be closed without warning: save first.
+    StoredRecords::SaveNow();
     if (paused_ || !RunInProgress()) return false;
     paused_ = true;
     audio_.SetPaused(true);

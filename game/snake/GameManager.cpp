@@ -37,6 +37,8 @@ void GameManager::LoseGame(LostGameReason reason) {
     lostReason = reason;
     if (eng::Node* screen = gameoverScreen.Get()) screen->SetActive(true);
     eng::Time::SetTimeScale(0);
+    // The coins of the run are saved now, not with the next coalesced save.
+    StoredRecords::SaveNow();
 
     Timer* timer = Timer::Instance.Get();
     const float total = timer ? timer->TotalTime() : 0.0f;

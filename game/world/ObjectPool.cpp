@@ -33,9 +33,15 @@ void ObjectPool::Build() {
     // Idle nodes wait under a parked root: alive and active, but neither
     // drawn nor hit by rays.
     if (eng::Node* root = mainPoolRoot.Get()) root->SetParked(true);
-    int size = poolInitialSize > 0 ? poolInitialSize : 0;
-    available.reserve(size * 2);
-    used.reserve(size * 2);
+    if (poolInitialSize < 0 || poolInitialSize > kMaxInitialSize) {
+        const int bounded = poolInitialSize < 0 ? 0 : kMaxInitialSize;
+        eng::Log::Warning("A pool asked for ", poolInitialSize, " nodes up front; making ", bounded,
+                          " (from 0 to ", kMaxInitialSize, ") and more only as they are needed.");
+        poolInitialSize = bounded;
+    }
+    const int size = poolInitialSize;
+    available.reserve(size_t(size) * 2);
+    used.reserve(size_t(size) * 2);
     for (int i = 0; i < size; ++i) TrueInstantiateNewObject();
 }
 

@@ -35,6 +35,9 @@ public:
     static void SetCollider(eng::Node* go, bool state);
 
     int poolInitialSize = 0;
+    // Nodes made up front at most, whatever the data asks; taking from an
+    // empty pool still makes more.
+    static constexpr int kMaxInitialSize = 20000;
     std::vector<eng::Ref<eng::Node>> templates;
     std::vector<eng::Node*> available;  // LIFO stack of parked nodes
     std::vector<eng::Node*> used;  // handed out; order is not kept

@@ -26,8 +26,11 @@ TEST(Journey, BadFilesNameTheFileAndTheEvent) {
     const std::pair<const char*, const char*> cases[] = {
         {"{}", "j.json: a journey is a list of events"},
         {"[1, 2", "j.json: not valid JSON"},
-        {R"([{"at": 1, "action": "Play"}, {"action": "Menu"}])", "j.json, event 2: needs \"at\", seconds from 0 up"},
-        {R"([{"at": -1, "action": "Play"}])", "j.json, event 1: needs \"at\", seconds from 0 up"},
+        {R"([{"at": 1, "action": "Play"}, {"action": "Menu"}])", "j.json, event 2: needs \"at\", seconds from 0 to 3600"},
+        {R"([{"at": -1, "action": "Play"}])", "j.json, event 1: needs \"at\", seconds from 0 to 3600"},
+        // An event a lifetime away would keep the headless loop running for ever.
+        {R"([{"at": 1e300, "action": "Play"}])", "j.json, event 1: needs \"at\", seconds from 0 to 3600"},
+        {R"([{"at": 1, "action": "Play", "within": 1e9}])", "j.json, event 1: \"within\" must be seconds from 0 to 3600"},
         {R"([{"at": 1, "action": "Play", "key": "Enter"}])",
          "j.json, event 1: needs exactly one of \"action\", \"key\", \"pointer\" or \"select\""},
         {R"([{"at": 1, "key": "Hyper"}])", "j.json, event 1: \"key\" names no key the game reads: \"Hyper\""},

@@ -15,6 +15,14 @@ TEST(Options, ParsesTheHeadlessLoopFlags) {
     EXPECT_EQ(*r.options.seed, 12345678901ull);
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
     EXPECT_EQ(r.options.level, 3);
+    EXPECT_FALSE(r.options.allLevels);
+
+    auto all = ParseOptions({"--headless", "--level", "all", "--state-hash"});
+    ASSERT_EQ(all.error, "");
+    EXPECT_TRUE(all.options.allLevels);
+    EXPECT_EQ(all.options.level, 1);
+    EXPECT_TRUE(all.options.stateHash);
+    EXPECT_NE(ParseOptions({"--level", "all"}).error, "") << "every level in turn is for headless runs";
 }
 
 TEST(Options, ParsesTheWindowFlags) {
@@ -70,7 +78,8 @@ TEST(Options, DefaultsAndHelp) {
 TEST(Options, BadInputIsRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "10x"}, {"--frame-dt", "0"}, {"--frame-dt", "nan"},
-        {"--frame-dt", "2"}, {"--seed", "-4"}, {"--level", "9"}, {"--level", "0"}, {"--data-dir", ""},
+        {"--frame-dt", "2"}, {"--frame-dt", "1e-30"}, {"--frames", "2147483647"},
+        {"--seed", "-4"}, {"--level", "9"}, {"--level", "0"}, {"--data-dir", ""},
         {"--fly"},
         {"--windowed"}, {"--windowed", "1280"}, {"--windowed", "1280x"}, {"--windowed", "x720"},
         {"--windowed", "63x720"}, {"--windowed", "1280x8193"}, {"--windowed", "-1280x720"},

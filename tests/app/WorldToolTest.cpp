@@ -83,6 +83,9 @@ TEST(WorldTool, StatsAndPicture) {
 TEST(WorldTool, BadInputIsRefused) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--chunk", "1"}, {"--offset", "x"}, {"--taken", "1,2;3"}, {"--area", "2,0,1,0"},
+          // Corners whose chunk count wraps past the limit in 32 bits; cells beyond int range.
+          {"--area", "0,0,65535,65535"}, {"--area", "-2147483648,0,2147483647,0"},
+          {"--chunk", "2147483647,0"}, {"--offset", "2147483647"},
           {"--template", "Nowhere"}, {"--fly"}}) {
         ToolRun r = Tool(args);
         EXPECT_EQ(r.rc, 2) << args[0];

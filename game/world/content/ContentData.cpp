@@ -14,6 +14,18 @@ namespace {
 
 using nlohmann::json;
 
+// Tuning numbers are elevations and scales of a few units; far outside that
+// the noise and the builders stop meaning anything.
+constexpr double kMaxTuning = 1000;
+// Nodes made up front for one kind; a pool grows past it on demand anyway.
+constexpr int kMaxPoolSize = 20000;
+// A pickup's share of the draw, and the seconds it pays.
+constexpr int kMaxPickupWeight = 1000;
+constexpr double kMaxTimeAdd = 600;
+// One chunk in this many gets the random mountain.
+constexpr int kMaxMountainChance = 1000000;
+constexpr size_t kMaxChunkTemplates = 100;
+
 std::string FileOf(std::string_view resource) { return std::string(resource) + ".json"; }
 
 std::string KindOf(const json& v) {
@@ -62,13 +74,12 @@ public:
         return false;
     }
 
-    bool Read(const char* key, float& out) {
-        return Take(key, [&](const json& v) { return v.is_number() ? (out = v.get<float>(), true) : false; },
-                    "a number", eng::ToText(out));
+    // Numbers within [lo, hi]; a value outside is reported with the bound.
+    bool Read(const char* key, float& out, double lo = -kMaxTuning, double hi = kMaxTuning) {
+        return Bounded(key, [&](const json& v) { return eng::ReadBoundedNumber(v, lo, hi, out); }, eng::ToText(out));
     }
-    bool Read(const char* key, int& out) {
-        return Take(key, [&](const json& v) { return v.is_number_integer() ? (out = v.get<int>(), true) : false; },
-                    "a whole number", eng::ToText(out));
+    bool Read(const char* key, int& out, int lo, int hi) {
+        return Bounded(key, [&](const json& v) { return eng::ReadBoundedNumber(v, lo, hi, out); }, eng::ToText(out));
     }
     bool Read(const char* key, bool& out) {
         return Take(key, [&](const json& v) { return v.is_boolean() ? (out = v.get<bool>(), true) : false; },
@@ -81,12 +92,14 @@ public:
     template <int N> bool ReadFloats(const char* key, float* out) {
         auto read = [&](const json& v) {
             if (!v.is_array() || v.size() != N) return false;
-            for (const json& e : v)
-                if (!e.is_number()) return false;
-            for (int i = 0; i < N; ++i) out[i] = v[i].get<float>();
+            float in[N];
+            for (int i = 0; i < N; ++i)
+                if (!eng::ReadBoundedNumber(v[i], -kMaxTuning, kMaxTuning, in[i]).empty()) return false;
+            for (int i = 0; i < N; ++i) out[i] = in[i];
             return true;
         };
-        return Take(key, read, "a list of " + eng::ToText(N) + " numbers", VecText(out, N));
+        return Take(key, read, "a list of " + eng::ToText(N) + " numbers from " + eng::ToText(-kMaxTuning) + " to " +
+                                   eng::ToText(kMaxTuning), VecText(out, N));
     }
     bool Read(const char* key, eng::Vec2& out) { return ReadFloats<2>(key, &out.x); }
     bool Read(const char* key, eng::Vec4& out) { return ReadFloats<4>(key, &out.x); }
@@ -114,19 +127,28 @@ public:
                 return true;
             }
             if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-                for (const json& e : v)
-                    if (!e.is_number()) return false;
                 eng::Color c(1);
-                for (size_t i = 0; i < v.size(); ++i) c[int(i)] = v[i].get<float>();
+                for (size_t i = 0; i < v.size(); ++i)
+                    if (!eng::ReadBoundedNumber(v[i], 0.0, 1.0, c[int(i)]).empty()) return false;
                 out = c;
                 return true;
             }
             return false;
         };
-        return Take(key, read, "a colour (\"#RRGGBB\" or [r, g, b])", ColorText(out));
+        return Take(key, read, "a colour (\"#RRGGBB\" or [r, g, b], each 0 to 1)", ColorText(out));
     }
 
     void Skip(const char* key) { used_.insert(key); }
+
+    template <class Reader> bool Bounded(const char* key, Reader&& read, const std::string& keeping) {
+        used_.insert(key);
+        auto it = object_.find(key);
+        if (it == object_.end()) return false;
+        std::string why = read(*it);
+        if (why.empty()) return true;
+        eng::Log::Warning(file_, ": field \"", key, "\" ", where_, " ", why, "; keeping ", keeping, ".");
+        return false;
+    }
 
     void WarnUnknown() const {
         for (auto it = object_.begin(); it != object_.end(); ++it)
@@ -250,7 +272,7 @@ Palettes LoadPalettes() {
             f.ReadColor("deep", w.deep);
             f.ReadColor("bed", w.bed);
             f.ReadColor("bedAlt", w.bedAlt);
-            f.Read("opacity", w.opacity);
+            f.Read("opacity", w.opacity, 0, 1);
             f.WarnUnknown();
             out.waters.push_back(w);
         }
@@ -319,11 +341,8 @@ ContentSettings LoadContentSettings() {
                     continue;
                 }
                 int& size = s.poolSize[Index(*type)];
-                if (!p->is_number_integer() || p->get<int>() < 0)
-                    eng::Log::Warning(file, ": field \"", p.key(), "\" in \"poolSizes\" should be a whole number of 0 or more; keeping ",
-                                      size, ".");
-                else
-                    size = p->get<int>();
+                if (std::string why = eng::ReadBoundedNumber(*p, 0, kMaxPoolSize, size); !why.empty())
+                    eng::Log::Warning(file, ": field \"", p.key(), "\" in \"poolSizes\" ", why, "; keeping ", size, ".");
             }
         }
     }
@@ -343,15 +362,8 @@ ContentSettings LoadContentSettings() {
             }
             Fields f(entry, file, "in pickup \"" + name + "\"");
             f.Skip("name");
-            f.Read("timeAdd", known->timeAdd);
-            int weight = known->weight;
-            if (f.Read("weight", weight)) {
-                if (weight < 0)
-                    eng::Log::Warning(file, ": field \"weight\" in pickup \"", name,
-                                      "\" should be 0 or more; keeping ", known->weight, ".");
-                else
-                    known->weight = weight;
-            }
+            f.Read("timeAdd", known->timeAdd, 0, kMaxTimeAdd);
+            f.Read("weight", known->weight, 0, kMaxPickupWeight);
             f.WarnUnknown();
         }
     }
@@ -411,16 +423,10 @@ void ApplyChunkTuning(const nlohmann::json& entry, ChunkGenerator& g, std::strin
     for (const NamedField& nf : TuningFields()) {
         std::visit(
             [&](auto member) {
-                auto before = g.*member;
-                f.Read(nf.name, g.*member);
-                if constexpr (std::is_same_v<decltype(before), int>) {
-                    // One chunk in this many gets the random mountain: 0 or less has no meaning.
-                    if (g.*member < 1) {
-                        eng::Log::Warning(file, ": field \"", nf.name, "\" in chunk template \"", name,
-                                          "\" should be 1 or more; keeping ", before, ".");
-                        g.*member = before;
-                    }
-                }
+                if constexpr (std::is_same_v<std::remove_reference_t<decltype(g.*member)>, int>)
+                    f.Read(nf.name, g.*member, 1, kMaxMountainChance);
+                else
+                    f.Read(nf.name, g.*member);
             },
             nf.field);
     }
@@ -443,7 +449,10 @@ std::vector<ChunkTemplateEntry> LoadChunkTemplates(eng::SceneGraph& graph) {
         top.Skip("chunkTemplates");
         top.WarnUnknown();
         list = ListAt(*doc, "chunkTemplates", file);
-        for (size_t i = 0; list && i < list->size(); ++i) {
+        if (list && list->size() > kMaxChunkTemplates)
+            eng::Log::Warning(file, ": field \"chunkTemplates\" lists ", list->size(), " templates, more than the ",
+                              kMaxChunkTemplates, " a world is cut from; the rest are ignored.");
+        for (size_t i = 0; list && i < list->size() && i < kMaxChunkTemplates; ++i) {
             const json& entry = (*list)[i];
             std::string name;
             if (entry.is_object())

@@ -136,6 +136,34 @@ TEST(Font, TheAtlasHoldsDistanceToTheOutline) {
     EXPECT_GT(AtlasAlpha(f, bar.uv.x + bar.uv.width * 0.5f, bar.uv.y + bar.uv.height * 0.25f), Font::kOnEdge);
 }
 
+// The shipped font is known by the size and hash the build recorded: one
+// changed byte, a cut file or another font is refused, naming the file,
+// before the TrueType reader sees a byte of it.
+TEST(Font, TheShippedFontIsCheckedBeforeItIsRead) {
+    tw_test::TempDir dir;
+    const std::string real = ShippedFontBytes();
+    ASSERT_FALSE(real.empty());
+    EXPECT_EQ(Font::CheckShipped(real), "");
+    std::string changed = real;
+    for (int i = 0; i < 12; ++i) changed[4000 + i] = char(changed[4000 + i] ^ 0x5A);
+    const std::pair<const char*, std::string> cases[] = {
+        {"changed.ttf", changed}, {"cut.ttf", real.substr(0, real.size() - 1)}, {"longer.ttf", real + "x"}};
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(Font::CheckShipped(bytes), "");
+        const std::string path = dir.File(name);
+        ASSERT_TRUE(files::WriteWholeFile(path, bytes));
+        LogCapture log;
+        std::unique_ptr<Font> f = Font::LoadShipped(path, "shipped");
+        EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+        EXPECT_TRUE(log.ContainsSubstring(path));
+        EXPECT_FALSE(f->HasPictures());
+    }
+    const std::string path = dir.File("real.ttf");
+    ASSERT_TRUE(files::WriteWholeFile(path, real));
+    EXPECT_TRUE(Font::LoadShipped(path, "shipped")->HasPictures());
+}
+
 TEST(Font, AMissingOrBrokenFileMeasuresButDrawsNothing) {
     tw_test::TempDir dir;
     const std::string real = ShippedFontBytes();

@@ -3,7 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -169,15 +173,6 @@ TEST_F(StoreTest, BrokenFilesAreKeptAsideWithOneWarning) {
         {"{\"a\": 1e400}", "number overflow"},
         {"[1, 2]", "the top level is an array, not an object"},
         {"\"text\"", "the top level is a text, not an object"},
-        {"{\"a\": 1, \"b\": true}", "key \"b\" holds a boolean"},
-        {"{\"a\": null}", "key \"a\" holds null"},
-        {"{\"a\": [1]}", "key \"a\" holds an array"},
-        {"{\"a\": {\"x\": 1}}", "key \"a\" holds an object"},
-        {"{\"a\": 2147483648}", "key \"a\" holds an integer outside the int32 range"},
-        {"{\"a\": -2147483649}", "key \"a\" holds an integer outside the int32 range"},
-        {"{\"a\": 1e39}", "key \"a\" holds a number outside the float range"},
-        {"{\"a\": -3.4028236e38}", "key \"a\" holds a number outside the float range"},
-        {"{\"a\": {\"float\": \"huge\"}}", "key \"a\" holds the unknown float \"huge\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -200,6 +195,156 @@ TEST_F(StoreTest, BrokenFilesAreKeptAsideWithOneWarning) {
         EXPECT_EQ(KeyValueStore(path).GetInt("controls", 1), 0);
         EXPECT_EQ(log.Lines().size(), 1u);
     }
+}
+
+// One odd value must not cost every best time and coin: only its key goes,
+// and the file as it was is kept first.
+TEST_F(StoreTest, AValueOfTheWrongKindCostsOnlyItsKey) {
+    struct Case {
+        std::string value;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"true", "key \"odd\" holds a boolean"},
+        {"null", "key \"odd\" holds null"},
+        {"[1]", "key \"odd\" holds an array"},
+        {"{\"x\": 1}", "key \"odd\" holds an object"},
+        {"2147483648", "key \"odd\" holds an integer outside the int32 range"},
+        {"-2147483649", "key \"odd\" holds an integer outside the int32 range"},
+        {"18446744073709551615", "key \"odd\" holds an integer outside the int32 range"},
+        {"1e39", "key \"odd\" holds a number outside the float range"},
+        {"-3.4028236e38", "key \"odd\" holds a number outside the float range"},
+        {"{\"float\": \"huge\"}", "key \"odd\" holds the unknown float \"huge\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        tw_test::TempDir caseDir;
+        const fs::path path = caseDir.Path() / "prefs.json";
+        const std::string content = "{\"SnakeCurrency\": 193, \"odd\": " + c.value + ", \"level1\": 42.5}";
+        ASSERT_TRUE(eng::files::WriteWholeFile(path, content));
+        eng::LogCapture log;
+        KeyValueStore store(path);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].level, eng::LogLevel::Warning);
+        EXPECT_NE(log.Lines()[0].text.find(c.problem), std::string::npos) << log.Lines()[0].text;
+        EXPECT_NE(log.Lines()[0].text.find("prefs.json.corrupt-1"), std::string::npos) << log.Lines()[0].text;
+        EXPECT_EQ(store.Count(), 2u);
+        EXPECT_EQ(store.GetInt("SnakeCurrency"), 193);
+        EXPECT_EQ(store.GetFloat("level1"), 42.5f);
+        EXPECT_FALSE(store.HasKey("odd"));
+        EXPECT_EQ(eng::files::ReadWholeFile(caseDir.Path() / "prefs.json.corrupt-1"), content);
+
+        store.SetInt("controls", 0);
+        ASSERT_TRUE(store.Flush());
+        KeyValueStore reopened(path);
+        EXPECT_EQ(reopened.GetInt("SnakeCurrency"), 193);
+        EXPECT_EQ(reopened.GetInt("controls", 1), 0);
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+}
+
+// With every name for a copy taken, the unusable file is the only copy of
+// the player's progress: the store runs without saving rather than replace it.
+TEST_F(StoreTest, TheOnlyCopyIsNeverOverwritten) {
+    for (const std::string& content : std::vector<std::string>{"{\"SnakeCurrency\": 193, \"odd\": true}", "{broken"}) {
+        SCOPED_TRACE(content);
+        tw_test::TempDir caseDir;
+        const fs::path path = caseDir.Path() / "prefs.json";
+        for (int n = 1; n <= 1000; ++n) std::ofstream(caseDir.Path() / ("prefs.json.corrupt-" + std::to_string(n))) << "x";
+        ASSERT_TRUE(eng::files::WriteWholeFile(path, content));
+        eng::LogCapture log;
+        KeyValueStore store(path);
+        EXPECT_FALSE(store.ReadOnlyReason().empty());
+        store.SetInt("SnakeCurrency", 0);
+        EXPECT_FALSE(store.Flush());
+        EXPECT_FALSE(store.Flush());
+        store.Update(100.0);
+        EXPECT_EQ(eng::files::ReadWholeFile(path), content);
+        EXPECT_EQ(log.CountLevel(eng::LogLevel::Warning), 2) << "one for the file, one for the first save refused";
+    }
+}
+
+// Two copies of the game on one data folder: the second is told, reads, and
+// writes nothing, so the first one's best times and coins stay.
+TEST_F(StoreTest, ASecondInstanceOnTheFolderSavesNothing) {
+    ASSERT_TRUE(eng::files::WriteWholeFile(file, "{\"SnakeCurrency\": 193}"));
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The first instance: holds the folder until the parent is done.
+        {
+            KeyValueStore first(file);
+            char c = 1;
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(done[0], &c, 1);
+        }
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    {
+        eng::LogCapture log;
+        KeyValueStore second(file);
+        EXPECT_TRUE(log.ContainsSubstring("Another copy of the game is using the data folder"));
+        EXPECT_EQ(second.GetInt("SnakeCurrency"), 193);
+        second.SetInt("SnakeCurrency", 0);
+        EXPECT_FALSE(second.Flush());
+        EXPECT_EQ(KeyValueStore(file).GetInt("SnakeCurrency"), 193);
+    }
+    c = 1;
+    ASSERT_EQ(::write(done[1], &c, 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    KeyValueStore after(file);  // the folder is free again
+    after.SetInt("SnakeCurrency", 194);
+    EXPECT_TRUE(after.Flush());
+}
+
+TEST_F(StoreTest, TemporariesOfADeadWriterGoAtStart) {
+    for (const char* name : {"prefs.json.tmp-4242-0", "prefs.json.tmp-17-3", "journal.json.tmp-9-12"})
+        ASSERT_TRUE(eng::files::WriteWholeFile(dir.Path() / name, "half"));
+    ASSERT_TRUE(eng::files::WriteWholeFile(dir.Path() / "notes.tmp-draft", "mine"));
+    KeyValueStore store(file);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.Path())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"notes.tmp-draft", "tarrowin.lock"}));
+}
+
+// While pickups come every frame, one save a second; at once when asked;
+// always off the frame (the write finishes on the worker).
+TEST_F(StoreTest, SavesAreCoalescedToOneASecond) {
+    KeyValueStore store(file);
+    double now = 10.0;
+    for (int frame = 0; frame < 300; ++frame, now += 1.0 / 60.0) {
+        store.SetInt("SnakeCurrency", frame);
+        store.Update(now);
+        store.WaitForSaves();  // a disk that keeps up, so the count is exact
+    }
+    EXPECT_EQ(store.SaveCount(), 5);  // five seconds of frames
+    EXPECT_TRUE(store.IsDirty());
+    store.SetInt("SnakeCurrency", 1000);
+    store.SaveNow();
+    store.Update(now);
+    EXPECT_TRUE(store.WaitForSaves());
+    EXPECT_EQ(KeyValueStore(file).GetInt("SnakeCurrency"), 1000);
+    const int saves = store.SaveCount();
+    store.Update(now + 5);  // nothing changed: nothing written
+    EXPECT_TRUE(store.WaitForSaves());
+    EXPECT_EQ(store.SaveCount(), saves);
+}
+
+TEST_F(StoreTest, AnOversizedFileIsKeptAside) {
+    ASSERT_TRUE(eng::files::WriteWholeFile(file, "{\"a\": \"" + std::string(KeyValueStore::kMaxFileBytes, 'x') + "\"}"));
+    eng::LogCapture log;
+    KeyValueStore store(file);
+    EXPECT_TRUE(log.ContainsSubstring("more than the 1 MiB such a file can be"));
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_TRUE(fs::exists(dir.Path() / "prefs.json.corrupt-1"));
 }
 
 TEST_F(StoreTest, ASecondBrokenFileDoesNotReplaceTheFirst) {

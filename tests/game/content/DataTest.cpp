@@ -8,6 +8,7 @@
 #include "ContentFixture.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Resources.h"
+#include "game/scenes/LevelData.h"
 #include "game/snake/Pickup.h"
 #include "game/world/ChunkGenerator.h"
 #include "game/world/content/ContentData.h"
@@ -147,7 +148,7 @@ TEST_F(DataRoot, ChunkTemplatesTakeTheirFieldsAndWarnAboutTheRest) {
     const char* file = "world/chunks.json";
     EXPECT_TRUE(HasLine(log, W, {file, "\"mystery\"", "\"Odd\"", "unknown"}));
     EXPECT_TRUE(HasLine(log, W, {file, "\"_waterElevation\"", "\"Odd\"", "keeping 0.5"}));
-    EXPECT_TRUE(HasLine(log, W, {file, "\"_enemyElevation\"", "a list of 2 numbers, not a list of 1", "keeping [0.7, 1]"}));
+    EXPECT_TRUE(HasLine(log, W, {file, "\"_enemyElevation\"", "a list of 2 numbers", "not a list of 1", "keeping [0.7, 1]"}));
     EXPECT_TRUE(HasLine(log, W, {file, "\"spawnMountainsGroundCheck\"", "keeping false"}));
     EXPECT_TRUE(HasLine(log, W, {file, "\"spawnMountainChance\"", "\"Rare\""}));
     EXPECT_TRUE(HasLine(log, W, {file, "\"comment\"", "unknown"}));
@@ -260,6 +261,69 @@ TEST_F(DataRoot, PalettesMakeBundlesAndBadColoursKeepTheirDefaults) {
     bool orange = false;
     for (const eng::Color& col : top.colors) orange |= col.x > 0.7f && col.y > 0.4f && col.y < 0.6f && col.z < 0.3f;
     EXPECT_TRUE(orange);
+}
+
+// Numbers far outside what a designer would write (the biggest a JSON int
+// can be, a speed of a billion) keep the built-in value, each with a
+// warning naming the file, the key and the bound; unknown keys are named too.
+TEST_F(DataRoot, HugeNumbersAreBoundedWithAWarningNamingFileKeyAndBound) {
+    Write("content.json", R"({
+  "poolSizes": { "Ground": 2147483647, "Tree": 4294967296, "Water": 20000 },
+  "pickups": [ { "name": "Gem", "weight": 2147483647, "timeAdd": 1e30 } ]
+})");
+    Write("chunks.json", R"({"chunkTemplates": [
+  { "name": "Wild", "noiseScale": 1e39, "spawnMountainChance": 9223372036854775807, "_pickupElevation": [0.5, 1e9] }
+]})");
+    std::filesystem::create_directories(dir.Path() / "levels");
+    std::ofstream(dir.Path() / "levels" / "level1.json") << R"({
+  "clock": { "timeLeft": 1e9 },
+  "snake": { "speed": 1e9, "rotationSpeed": -5, "startPieces": 1000000, "tail": 2 },
+  "camera": { "offset": [0, 1e30, 0] },
+  "tutorial": ["one", 2],
+  "extra": true
+})";
+    eng::Runtime rt;
+    eng::LogCapture log;
+    const content::ContentSettings s = content::LoadContentSettings();
+    const content::ContentSettings d = content::DefaultContentSettings();
+    const auto chunks = content::LoadChunkTemplates(rt.Scene());
+    const LevelData level = LoadLevelData(0);
+    const LevelData builtIn;
+
+    EXPECT_EQ(s.poolSize[Index(BlockType::Ground)], d.poolSize[Index(BlockType::Ground)]);
+    EXPECT_EQ(s.poolSize[Index(BlockType::Tree)], d.poolSize[Index(BlockType::Tree)]);
+    EXPECT_EQ(s.poolSize[Index(BlockType::Water)], 20000);  // the bound itself is fine
+    EXPECT_EQ(s.pickups[0].weight, d.pickups[0].weight);
+    EXPECT_EQ(s.pickups[0].timeAdd, d.pickups[0].timeAdd);
+    const ChunkGenerator defaults;
+    EXPECT_EQ(Tuning(chunks, "Wild").noiseScale, defaults.noiseScale);
+    EXPECT_EQ(Tuning(chunks, "Wild").spawnMountainChance, defaults.spawnMountainChance);
+    EXPECT_EQ(Tuning(chunks, "Wild")._pickupElevation, defaults._pickupElevation);
+    EXPECT_EQ(level.timeLeft, builtIn.timeLeft);
+    EXPECT_EQ(level.speed, builtIn.speed);
+    EXPECT_EQ(level.rotationSpeed, builtIn.rotationSpeed);
+    EXPECT_EQ(level.startPieces, builtIn.startPieces);
+    EXPECT_EQ(level.cameraOffset, builtIn.cameraOffset);
+    EXPECT_TRUE(level.tutorial.empty());
+
+    const eng::LogLevel W = eng::LogLevel::Warning;
+    EXPECT_TRUE(HasLine(log, W, {"world/content.json", "\"Ground\"", "from 0 to 20000", "2147483647"}));
+    EXPECT_TRUE(HasLine(log, W, {"world/content.json", "\"Tree\"", "from 0 to 20000", "4294967296"}));
+    EXPECT_TRUE(HasLine(log, W, {"world/content.json", "\"weight\"", "from 0 to 1000"}));
+    EXPECT_TRUE(HasLine(log, W, {"world/content.json", "\"timeAdd\"", "from 0 to 600"}));
+    EXPECT_TRUE(HasLine(log, W, {"world/chunks.json", "\"noiseScale\"", "from -1000 to 1000"}));
+    EXPECT_TRUE(HasLine(log, W, {"world/chunks.json", "\"spawnMountainChance\"", "from 1 to 1000000"}));
+    EXPECT_TRUE(HasLine(log, W, {"world/chunks.json", "\"_pickupElevation\""}));
+    const char* levelFile = "data/levels/level1.json";
+    EXPECT_TRUE(HasLine(log, W, {levelFile, "\"timeLeft\"", "from 1 to 3600"}));
+    EXPECT_TRUE(HasLine(log, W, {levelFile, "\"speed\"", "from 0.1 to 50", "1000000000"}));
+    EXPECT_TRUE(HasLine(log, W, {levelFile, "\"rotationSpeed\"", "from 1 to 3600"}));
+    EXPECT_TRUE(HasLine(log, W, {levelFile, "\"startPieces\"", "from 0 to 200"}));
+    EXPECT_TRUE(HasLine(log, W, {levelFile, "\"offset\"", "three numbers from -1000 to 1000"}));
+    EXPECT_TRUE(HasLine(log, W, {levelFile, "\"tutorial\"", "at most 20 texts"}));
+    EXPECT_TRUE(HasLine(log, W, {levelFile, "unknown key \"tail\"", "in \"snake\""}));
+    EXPECT_TRUE(HasLine(log, W, {levelFile, "unknown key \"extra\"", "at the top level"}));
+    EXPECT_EQ(log.CountLevel(eng::LogLevel::Error), 0);
 }
 
 TEST_F(DataRoot, WithEveryFileBrokenTheWorldStillHasItsContent) {

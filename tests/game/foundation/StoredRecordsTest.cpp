@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/storage/KeyValueStore.h"
 #include "game/foundation/StoredRecords.h"
 #include "tests/support/TempDir.h"
@@ -100,6 +102,25 @@ TEST_F(StoredRecordsTest, BestTimeIsReplacedOnlyByAStrictlyHigherTime) {
     // A zero-second run still sets a first record.
     EXPECT_TRUE(StoredRecords::RecordBestTime("level2", 0.0f));
     EXPECT_EQ(StoredRecords::BestTime("level2"), 0.0f);
+}
+
+// A stored best time that is not a number could never be beaten; it reads
+// as no record, and a run then sets a real one. The same for the sliders.
+TEST_F(StoredRecordsTest, ARecordThatIsNotAFiniteNumberReadsAsAbsent) {
+    for (float odd : {NAN, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(odd);
+        store.SetFloat("level1", odd);
+        store.SetFloat("audioVolume", odd);
+        EXPECT_EQ(StoredRecords::BestTime("level1"), std::nullopt);
+        EXPECT_EQ(StoredRecords::AudioVolume(), StoredRecords::DEFAULT_VOLUME);
+        EXPECT_TRUE(StoredRecords::RecordBestTime("level1", 12.5f));
+        EXPECT_EQ(StoredRecords::BestTime("level1"), 12.5f);
+    }
+    EXPECT_FALSE(StoredRecords::RecordBestTime("level1", NAN));
+    EXPECT_FALSE(StoredRecords::RecordBestTime("level1", INFINITY));
+    EXPECT_EQ(StoredRecords::BestTime("level1"), 12.5f);
+    store.SetFloat("sfxVolume", 7.0f);
+    EXPECT_EQ(StoredRecords::SfxVolume(), StoredRecords::DEFAULT_VOLUME);
 }
 
 TEST_F(StoredRecordsTest, WipeReturnsToTheFirstLaunchState) {

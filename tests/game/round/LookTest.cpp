@@ -149,6 +149,10 @@ TEST_F(LookTest, BrokenCatalogueFallsBackToTheBuiltInClassic) {
         {R"({"looks": [{"uniqueName": "Mint", "head": "#00FF88", "loop": ["#00FF88", "#nothex"]},
                       {"uniqueName": "Ash", "head": "#777777", "cost": 5}]})",
          {"Classic", "Ash"}, 2},
+        // A price beyond any balance, cut to 0 by a plain read, leaves the look out.
+        {R"({"looks": [{"uniqueName": "Classic", "head": "#777777"},
+                      {"uniqueName": "Gold", "head": "#FFD700", "cost": 4294967296}]})",
+         {"Classic"}, 1},
     };
     tw_test::TempDir root;
     std::filesystem::create_directories(root.Path() / "looks");
@@ -184,6 +188,14 @@ TEST_F(LookTest, CurrencyIsLoadedOnCreationSavedOnEveryChangeAndShownPadded) {
         EXPECT_EQ(c->FormatCurrency(), text);
     }
     EXPECT_TRUE(c->HasEnoughCurrency(-3));
+
+    // The balance stops at the ends of its range rather than wrapping.
+    c->SetCurrency(INT32_MAX);
+    c->AddCurrency(1);
+    EXPECT_EQ(store.GetInt("SnakeCurrency"), INT32_MAX);
+    c->SetCurrency(INT32_MIN + 5);
+    c->MakePayment(50);
+    EXPECT_EQ(store.GetInt("SnakeCurrency"), INT32_MIN);
 
     // One collection per launch: a second one removes itself.
     rt.Scene().CreateNode("second")->AddComponent<SnakeLooksCollection>();

@@ -45,6 +45,17 @@ TEST_F(Pool, GrowsByOneWhenDryAndReportsItsFigures) {
     EXPECT_EQ(line.rfind("0: chunk info", 0), 0u) << "starts with the game time";
 }
 
+// A pool asked for INT_MAX nodes up front would overflow and exhaust memory.
+TEST_F(Pool, AnOutOfRangeInitialSizeIsBoundedWithAWarning) {
+    for (int asked : {-5, INT32_MAX}) {
+        SCOPED_TRACE(asked);
+        eng::LogCapture log;
+        ObjectPool pool(Template("rock"), asked, root);
+        EXPECT_TRUE(log.ContainsSubstring("from 0 to 20000"));
+        EXPECT_EQ(pool.available.size(), asked < 0 ? 0u : size_t(ObjectPool::kMaxInitialSize));
+    }
+}
+
 TEST_F(Pool, ReuseIsLastInFirstOutAndGivingBackIsChecked) {
     ObjectPool pool(Template("rock"), 2, root);
     ObjectPool other(Template("tree"), 2, root);
