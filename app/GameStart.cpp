@@ -4,6 +4,7 @@
 #include "engine/scene/SceneGraph.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/services/MainThread.h"
+#include "game/journal/JournalScreens.h"
 #include "game/scenes/Scenes.h"
 #include "game/services/ServiceScreens.h"
 #include "game/services/ServicesConfig.h"
@@ -51,8 +52,9 @@ PlatformServices::~PlatformServices() {
     eng::services::MainThread::Discard();
 }
 
-int StartScenes(eng::SceneGraph& scenes, int level) {
+int StartScenes(eng::SceneGraph& scenes, int level, bool diagnostics) {
     RegisterScenes(scenes);
+    EnsureJournalCanvas(scenes, {.diagnostics = diagnostics});
     int start = level > 0 ? level : 0;
     if (!scenes.SceneAt(start)) {
         eng::Log::Error("There is no level ", level, " in this build; starting the menu instead.");

@@ -55,10 +55,11 @@ private:
     std::unique_ptr<eng::services::Links> links_;
 };
 
-// Registers every scene and loads build index `level` (a level number from
-// the command line), or the menu for 0, -1 or a level this build lacks
-// (with an error line), and the services' managers that live for the whole
-// launch. Returns the build index loaded.
-int StartScenes(eng::SceneGraph& scenes, int level);
+// Registers every scene, makes the journal's canvas (it survives every scene
+// load; `diagnostics` adds its diagnostic keys) and the services' managers
+// that live for the whole launch, and loads build index `level` (a level
+// number from the command line), or the menu for 0, -1 or a level this
+// build lacks (with an error line). Returns the build index loaded.
+int StartScenes(eng::SceneGraph& scenes, int level, bool diagnostics = false);
 
 }  // namespace tarrowin::app

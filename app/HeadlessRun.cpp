@@ -107,7 +107,7 @@ int RunJourneyHeadless(const Options& o, std::ostream& out, std::ostream& err,
     PlatformServices services({o.player, o.signInFails, nullptr});
     Autopilot pilot;
     if (o.autopilot) rt.Input().Attach(pilot);
-    StartScenes(rt.Scene(), o.level);
+    StartScenes(rt.Scene(), o.level, o.diagnostics);
     bool quit = false;
     MenuController::OnExit = [&quit] { quit = true; };
     rt.onFrameStart = [&] {

@@ -67,6 +67,7 @@ std::string HelpText() {
            "                      (--frame-dt) so the picture is repeatable\n"
            "  --at SECONDS        with --screenshot: game time from the start to the picture (default 8)\n"
            "  --profile           print frame-time statistics at exit\n"
+           "  --diagnostics       journal keys: Q, L, P add progress, U reveals, S saves\n"
            "  --shade-per-pixel   light and fog the world per pixel, the reference the game's\n"
            "                      per-vertex shading is checked against (for measuring)\n"
            "  --frames N          headless: number of frame ticks to run, up to 10000000 (default 600)\n"
@@ -115,6 +116,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--profile") {
             o.profile = true;
+        } else if (a == "--diagnostics") {
+            o.diagnostics = true;
         } else if (a == "--state-hash") {
             o.stateHash = true;
         } else if (a == "--sign-in-fails") {

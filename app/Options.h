@@ -31,6 +31,7 @@ struct Options {
     bool signInFails = false;             // the local games service refuses every sign-in
     bool shadePerPixel = false;  // the reference shading, for measuring
     std::string inputFile;    // a scripted journey to replay; empty: none
+    bool diagnostics = false; // the journal's diagnostic keys (Q, L, P, U, S)
 };
 
 struct ParseResult {

@@ -117,7 +117,7 @@ int RunOnPage(const Options& o) {
     }
     eng::platform::web::KeepSavesSynced();
     eng::Screen::SetSize(s.page->FramebufferSize());
-    StartScenes(s.rt.Scene(), o.level);
+    StartScenes(s.rt.Scene(), o.level, o.diagnostics);
     if (o.autopilot) s.rt.Input().Attach(s.pilot);
     s.pause = std::make_unique<PauseControl>(s.rt.Scene(), s.rt.Audio());
 

@@ -96,7 +96,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     struct ShareSheetInUse {
         ~ShareSheetInUse() { eng::ShareSheet::SetCurrent(nullptr); }
     } shareInUse;
-    StartScenes(rt.Scene(), o.level);
+    StartScenes(rt.Scene(), o.level, o.diagnostics);
 
     eng::platform::DeviceInput devices(rt.Input());
     GLFWgamepadstate pad{};

@@ -9,6 +9,7 @@
 
 #include "app/GameStart.h"
 #include "app/HeadlessRun.h"
+#include "app/JournalTool.h"
 #include "app/Options.h"
 #include "app/ServicesTool.h"
 #include "app/SoundTool.h"
@@ -31,7 +32,7 @@ int RunHeadless(const tarrowin::app::Options& o) {
     eng::Runtime rt;
     tarrowin::app::StoredPreferences preferences;
     tarrowin::app::PlatformServices services({o.player, o.signInFails, nullptr});
-    tarrowin::app::StartScenes(rt.Scene(), o.level);
+    tarrowin::app::StartScenes(rt.Scene(), o.level, o.diagnostics);
 
     auto t0 = std::chrono::steady_clock::now();
     long steps = 0;
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "world") {
         args.erase(args.begin());
         return tarrowin::app::RunWorldTool(args, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+    }
+    if (!args.empty() && args[0] == "journal") {
+        args.erase(args.begin());
+        return tarrowin::app::RunJournalTool(args, std::cout, std::cerr);
     }
     if (!args.empty() && args[0] == "sounds") {
         args.erase(args.begin());

@@ -6,6 +6,7 @@
 #include "engine/scene/SceneGraph.h"
 #include "game/frontend/ConfirmationDialogue.h"
 #include "game/frontend/MenuController.h"
+#include "game/journal/JournalCanvas.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/snake/GameManager.h"
 
@@ -32,6 +33,7 @@ void GoBack() {
 void FrontEndFrame(eng::InputState& in, eng::Vec2 screen, PauseControl* pause) {
     eng::ui::DispatchPointer(in, screen);
     if (in.GetKeyDown(eng::Key::Escape) || in.GetKeyDown(eng::Key::Backspace)) {
+        if (JournalCanvas::CloseOnBack()) return;  // an open journal list closes first
         const bool paused = pause && pause->OnEscape();
         if (!paused) GoBack();
         return;

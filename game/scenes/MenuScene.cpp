@@ -32,6 +32,7 @@
 #include "game/foundation/AudioController.h"
 #include "game/foundation/CustomStaticExtensions.h"
 #include "game/foundation/StoredRecords.h"
+#include "game/journal/AchievementToggle.h"
 #include "game/snake/SnakeLook.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/LevelScene.h"
@@ -206,13 +207,16 @@ void BuildCarousel(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSel
     sel.playButton = p.play;
     p.total = Text(g, view, "Total", "", kDim);
 
-    // The menu's other screens; room is left for one more button.
+    // The menu's other screens and the journal.
     eng::Node* bar = Child(g, view, "Menu Buttons", {0.5f, 0}, {0.5f, 0});
     p.bar = bar;
     bar->AddComponent<eng::GridLayout>()->alignment = eng::GridAlign::Center;
     for (auto [action, caption] : {std::pair{"Store", "Store"}, {"Settings", "Settings"}, {"Credits", "Credits"},
-                                   {"Leaderboards", "Leaderboards"}, {"Quit", "Quit"}})
-        ActionButton(g, bar, action, caption, {0, 1}, {300, 110}, {0, 0}, kInk, 44);
+                                   {"Leaderboards", "Leaderboards"}, {"Journal", "Journal"}, {"Quit", "Quit"}}) {
+        eng::Node* b = ActionButton(g, bar, action, caption, {0, 1}, {300, 110}, {0, 0}, kInk, 44);
+        // The journal's list opens over the menu (J does the same).
+        if (std::string_view(action) == "Journal") b->AddComponent<AchievementToggle>();
+    }
 }
 
 void BuildSettings(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSelector& sel, MenuController& menu) {
@@ -369,7 +373,7 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
         Place(p.play.Get(), mid, {520, 150}, {480, -75}, k, 80);
         Place(p.total.Get(), mid, {760, 60}, {480, -200}, k, 40);
     }
-    // The row (or two rows) of menu buttons, with one free cell.
+    // The row (or two rows) of menu buttons.
     if (eng::Node* bar = p.bar.Get()) {
         auto* grid = bar->GetComponent<eng::GridLayout>();
         const int columns = portrait ? 3 : 6;

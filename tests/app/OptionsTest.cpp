@@ -29,6 +29,8 @@ TEST(Options, ParsesTheWindowFlags) {
     auto r = ParseOptions(
         {"--windowed", "1280x720", "--screenshot", "out/menu.PNG", "--at", "2.5", "--profile", "--shade-per-pixel"});
     ASSERT_EQ(r.error, "");
+    EXPECT_FALSE(r.options.diagnostics) << "the journal's test keys only when asked for";
+    EXPECT_TRUE(ParseOptions({"--diagnostics"}).options.diagnostics);
     EXPECT_TRUE(r.options.shadePerPixel);
     EXPECT_EQ(r.options.windowWidth, 1280);
     EXPECT_EQ(r.options.windowHeight, 720);
