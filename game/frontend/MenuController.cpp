@@ -158,6 +158,8 @@ void MenuController::RunAction(std::string_view action) {
         ShareScreenshotWithText(ShareText());
     } else if (action == "Resume") {
         if (OnResume) OnResume();
+    } else if (action == "Pause") {
+        if (OnPause) OnPause();
     } else if (action == "StoreItem") {
         // The tile just pressed is the selected control.
         if (eng::Node* n = eng::ui::Selected())

@@ -43,8 +43,10 @@ public:
     static MenuController* Current();
     // Quitting is the app's: the window closes, a headless run ends.
     static inline std::function<void()> OnExit;
-    // "Resume" on the pause screen goes back to the app, which paused.
+    // "Resume" on the pause screen goes back to the app, which paused, and
+    // "Pause" (the run's pause button) asks it to pause.
     static inline std::function<void()> OnResume;
+    static inline std::function<void()> OnPause;
 
     bool blockControls = false;
     bool buttonBeingPressed = false;

@@ -69,9 +69,13 @@ PauseOverlay* PauseOverlay::Ensure(eng::SceneGraph& g) {
         });
     }
     overlay->resume = choices.front();
+    // Like every button, the pause button goes through the scene's menu
+    // controller (its press feedback, no pause once a launch has begun).
+    button->AddComponent<MenuAction>()->action = "Pause";
     if (auto* b = button->GetComponent<eng::UIButton>()) {
         b->AddListener([ref] {
-            if (PauseOverlay* p = ref.Get(); p && p->onPauseButton) p->onPauseButton();
+            if (MenuController* menu = MenuController::Current()) menu->InvokeAction("Pause");
+            else if (PauseOverlay* p = ref.Get(); p && p->onPauseButton) p->onPauseButton();
         });
     }
     return overlay;
@@ -115,10 +119,12 @@ PauseControl::PauseControl(eng::SceneGraph& scene, eng::AudioSystem& audio) : au
     overlay->onPauseButton = [this] { Pause(); };
     overlay->onChoice = [this](const std::string& action) { Choose(action); };
     MenuController::OnResume = [this] { Resume(); };
+    MenuController::OnPause = [this] { Pause(); };
 }
 
 PauseControl::~PauseControl() {
     MenuController::OnResume = nullptr;
+    MenuController::OnPause = nullptr;
     if (PauseOverlay* overlay = PauseOverlay::Instance.Get()) {
         overlay->onPauseButton = nullptr;
         overlay->onChoice = nullptr;

@@ -28,6 +28,7 @@ public:
 
     void Show(bool paused);
     bool Shown() const;
+    // The pause button's effect where a scene has no menu controller.
     std::function<void()> onPauseButton;
     // Resume, Restart or Menu pressed on the pause screen.
     std::function<void(const std::string& action)> onChoice;

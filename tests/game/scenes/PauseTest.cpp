@@ -10,6 +10,7 @@
 #include "engine/render/UIEvents.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
+#include "game/frontend/MenuController.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/snake/GameManager.h"
 #include "game/world/WorldObjects.h"
@@ -110,6 +111,23 @@ TEST_F(Pause, ThePauseButtonShowsDuringARunAndPausesIt) {
     gm->gameRunning = false;
     rt.Tick(1.0f / 60);
     EXPECT_FALSE(button->ActiveSelf()) << "no pause button once the run is over";
+}
+
+// With the scene's menu controller present (every scene of the game has
+// one), the button is pressed like every other, so nothing pauses once a
+// launch has begun.
+TEST_F(Pause, ThePauseButtonGoesThroughTheMenuController) {
+    auto* menu = rt.Scene().CreateNode("menu")->AddComponent<MenuController>();
+    rt.Tick(1.0f / 60);
+    eng::Node* button = PauseOverlay::Instance->button.Get();
+    ASSERT_TRUE(button && button->ActiveSelf());
+    menu->blockControls = true;
+    button->GetComponent<eng::UIButton>()->Invoke();
+    EXPECT_FALSE(control->Paused()) << "a launch under way is not paused";
+    menu->blockControls = false;
+    button->GetComponent<eng::UIButton>()->Invoke();
+    EXPECT_TRUE(control->Paused());
+    control->Resume();
 }
 
 TEST_F(Pause, SoundHoldsWhilePausedAndGoesOnWhereItWas) {
