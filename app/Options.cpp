@@ -55,6 +55,7 @@ std::string HelpText() {
            "                      (--frame-dt) so the picture is repeatable\n"
            "  --at SECONDS        with --screenshot: game time from the start to the picture (default 8)\n"
            "  --profile           print frame-time statistics at exit\n"
+           "  --diagnostics       show diagnostic aids: a frame-rate counter in the corner\n"
            "  --shade-per-pixel   light and fog the world per pixel, the reference the game's\n"
            "                      per-vertex shading is checked against (for measuring)\n"
            "  --frames N          headless: number of frame ticks to run (default 600)\n"
@@ -98,6 +99,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--profile") {
             o.profile = true;
+        } else if (a == "--diagnostics") {
+            o.diagnostics = true;
         } else if (a == "--shade-per-pixel") {
             o.shadePerPixel = true;
         } else if (a == "--windowed") {

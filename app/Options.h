@@ -26,6 +26,7 @@ struct Options {
     float screenshotAt = 8;   // seconds of game time after the start when the picture is taken
     bool profile = false;     // print frame-time statistics at exit
     bool shadePerPixel = false;  // the reference shading, for measuring
+    bool diagnostics = false;    // show diagnostic aids (the frame-rate counter)
     std::string inputFile;    // a scripted journey to replay; empty: none
 };
 

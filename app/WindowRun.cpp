@@ -83,6 +83,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     eng::Runtime rt({}, capturing ? nullptr : eng::MakeOpenALBackend());
     StoredPreferences preferences;
     StartScenes(rt.Scene(), o.level);
+    if (o.diagnostics) AddFrameRateCounter(rt.Scene());
 
     eng::platform::DeviceInput devices(rt.Input());
     GLFWgamepadstate pad{};

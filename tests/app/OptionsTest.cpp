@@ -19,7 +19,8 @@ TEST(Options, ParsesTheHeadlessLoopFlags) {
 
 TEST(Options, ParsesTheWindowFlags) {
     auto r = ParseOptions(
-        {"--windowed", "1280x720", "--screenshot", "out/menu.PNG", "--at", "2.5", "--profile", "--shade-per-pixel"});
+        {"--windowed", "1280x720", "--screenshot", "out/menu.PNG", "--at", "2.5", "--profile", "--shade-per-pixel",
+         "--diagnostics"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.shadePerPixel);
     EXPECT_EQ(r.options.windowWidth, 1280);
@@ -28,6 +29,7 @@ TEST(Options, ParsesTheWindowFlags) {
     EXPECT_EQ(r.options.screenshot, "out/menu.PNG");
     EXPECT_FLOAT_EQ(r.options.screenshotAt, 2.5f);
     EXPECT_TRUE(r.options.profile);
+    EXPECT_TRUE(r.options.diagnostics);
 
     r = ParseOptions({"--fullscreen", "--screenshot", "a.png", "--at", "0", "--frames", "30"});
     ASSERT_EQ(r.error, "");
@@ -57,6 +59,7 @@ TEST(Options, DefaultsAndHelp) {
     EXPECT_EQ(r.options.screenshot, "");
     EXPECT_FLOAT_EQ(r.options.screenshotAt, 8.0f);
     EXPECT_FALSE(r.options.profile);
+    EXPECT_FALSE(r.options.diagnostics);
     EXPECT_TRUE(ParseOptions({"--help"}).options.help);
 
     const std::string help = tarrowin::app::HelpText();
