@@ -109,7 +109,8 @@ eng::Node* PopupTemplate(eng::SceneGraph& g) {
     static eng::Ref<eng::Node> tpl;
     if (tpl && tpl->Graph() == &g) return tpl.Get();
     eng::Node* t = g.CreateTemplate("Popup Text");
-    t->AddComponent<eng::TextMesh>();
+    // Warm and solid: it reads over snow and sand alike, outlined by the renderer.
+    t->AddComponent<eng::TextMesh>()->color = {1.0f, 0.86f, 0.3f, 1};
     t->AddComponentWith<PopupText>([](PopupText& p) { p.duration = 1.0f; });
     tpl = t;
     return t;
@@ -277,6 +278,11 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     // stored volumes at once and again when the countdown asks.
     canvas->AddComponentWith<MenuController>([](MenuController& m) { m.storeLink = MenuTexts::StoreLink(); });
 
+    // A dark plate under the clock keeps it readable over snow as over grass.
+    eng::Node* plate = uikit::Child(g, canvas, "Clock Plate", {0.5f, 1}, {0.5f, 1}, {330, 116}, {0, -90});
+    auto* plateImage = plate->AddComponent<eng::UIImage>();
+    plateImage->color = {0.05f, 0.07f, 0.11f, 0.94f};
+    plateImage->raycastTarget = false;
     eng::Node* clock = uikit::Child(g, canvas, "Clock", {0.5f, 1}, {0.5f, 1}, {360, 120}, {0, -90});
     clock->AddComponent<eng::TextMesh>()->fontSize = 88;
     clock->AddComponentWith<Timer>([&](Timer& t) {
@@ -396,9 +402,11 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     }
 
     eng::Node* host = uikit::Child(g, canvas, "Countdown", {0, 0}, {1, 1});
-    eng::Node* count = uikit::Child(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400});
+    // Above the snake (which the camera keeps near the middle), wide enough
+    // for "GO" on one line.
+    eng::Node* count = uikit::Child(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 300}, {0, 300});
     auto* countText = count->AddComponent<eng::UIText>("3");
-    countText->fontSize = 300;
+    countText->fontSize = 240;
     countText->alignment = eng::TextAnchor::MiddleCenter;
     count->AddComponentWith<CountdownText>([&](CountdownText& c) {
         c.countdownHost = host;

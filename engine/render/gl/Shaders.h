@@ -213,7 +213,7 @@ void main() {
 }
 )";
 
-// Text in the world.
+// Text in the world, with a dark outline so it reads over any ground.
 inline constexpr const char* kText3DFragment = R"(#version 300 es
 precision highp float;
 in vec4 v_color;
@@ -226,9 +226,12 @@ out vec4 o_color;
 void main() {
     float d = texture(u_tex, v_uv).a;
     float w = max(fwidth(d), 1e-4) * 0.75;
-    float a = smoothstep(u_edge - w, u_edge + w, d);
+    float fill = smoothstep(u_edge - w, u_edge + w, d);
+    float outline = smoothstep(u_edge - 0.22, u_edge - 0.08, d) * 0.9;
+    float a = fill + outline * (1.0 - fill);
     if (a <= 0.0) discard;
-    o_color = vec4(mix(v_color.rgb, u_fogColor, v_fog), v_color.a * a);
+    vec3 rgb = (v_color.rgb * fill + vec3(0.04, 0.05, 0.09) * outline * (1.0 - fill)) / a;
+    o_color = vec4(mix(rgb, u_fogColor, v_fog), v_color.a * a);
 }
 )";
 
@@ -262,12 +265,12 @@ void main() {
     } else if (u_kind == 1) {
         o_color = texture(u_tex, v_uv) * v_color;
     } else {
-        // Light text gets a thin dark halo so it reads over a bright world.
+        // Light text gets a dark halo so it reads over a bright world.
         float d = texture(u_tex, v_uv).a;
         float w = max(fwidth(d), 1e-4) * 0.75;
         float fill = smoothstep(u_edge - w, u_edge + w, d);
         float light = smoothstep(0.45, 0.75, dot(v_color.rgb, vec3(0.299, 0.587, 0.114)));
-        float halo = smoothstep(u_edge - 0.24, u_edge - 0.04, d) * light * 0.5;
+        float halo = smoothstep(u_edge - 0.26, u_edge - 0.06, d) * light * 0.85;
         float a = fill + halo * (1.0 - fill);
         vec3 rgb = a > 0.0 ? (v_color.rgb * fill + vec3(0.04, 0.06, 0.10) * halo * (1.0 - fill)) / a : v_color.rgb;
         o_color = vec4(rgb, v_color.a * a);

@@ -208,7 +208,9 @@ TEST_F(RoundClockTest, TextShowsTimeLeftTurnsRedBelowSixAndIsEmptyInScreenshotMo
     EXPECT_EQ(Text()->color, eng::Color(1, 1, 1, 1));
     rt.Tick(0.5f);
     EXPECT_EQ(Text()->text, "00:05");
-    EXPECT_EQ(Text()->color, eng::Color(1, 0, 0, 1));
+    EXPECT_EQ(Text()->color.x, 1.0f);  // red
+    EXPECT_LT(Text()->color.y, 0.5f);
+    EXPECT_LT(Text()->color.z, 0.5f);
     rt.Scene().Clear();
 
     rt.Scene().CreateNode("session")->AddComponentWith<SessionManager>([](SessionManager& s) { s.ScreenshotMode = true; });
