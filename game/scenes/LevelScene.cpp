@@ -168,6 +168,18 @@ private:
     eng::Color color_{1, 1, 1, 1};
 };
 
+// The clock's plate shows only while the clock shows a time (not during the
+// countdown, nor in screenshot mode).
+class ClockPlate final : public eng::ComponentOf<ClockPlate> {
+public:
+    eng::Ref<eng::TextMesh> clock;
+    void LateUpdate() override {
+        const eng::TextMesh* t = clock.Get();
+        if (auto* image = GetNode()->GetComponent<eng::UIImage>()) image->enabled = t && !t->text.empty();
+    }
+    void RemapReferences(const eng::CloneMap& map) override { clock = map.Map(clock); }
+};
+
 }  // namespace
 
 void BuildPersistentManagers(eng::SceneGraph& g) {
@@ -284,7 +296,10 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     plateImage->color = {0.05f, 0.07f, 0.11f, 0.94f};
     plateImage->raycastTarget = false;
     eng::Node* clock = uikit::Child(g, canvas, "Clock", {0.5f, 1}, {0.5f, 1}, {360, 120}, {0, -90});
-    clock->AddComponent<eng::TextMesh>()->fontSize = 88;
+    auto* clockText = clock->AddComponent<eng::TextMesh>();
+    clockText->fontSize = 88;
+    plate->AddComponentWith<ClockPlate>([&](ClockPlate& p) { p.clock = clockText; });
+    plateImage->enabled = false;
     clock->AddComponentWith<Timer>([&](Timer& t) {
         t.timeLeft = level.timeLeft;
         t.totalTime = 0;
