@@ -1,11 +1,19 @@
 #include "app/GameStart.h"
 
+#include <cstdio>
+
 #include "engine/core/Log.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/UIRect.h"
+#include "engine/render/UIText.h"
+#include "engine/scene/Component.h"
+#include "engine/time/Time.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/services/MainThread.h"
 #include "game/journal/JournalScreens.h"
 #include "game/scenes/Scenes.h"
+#include "game/scenes/UIKit.h"
 #include "game/services/ServiceScreens.h"
 #include "game/services/ServicesConfig.h"
 
@@ -63,6 +71,45 @@ int StartScenes(eng::SceneGraph& scenes, int level, bool diagnostics) {
     scenes.LoadSceneNow(start);
     BuildServiceManagers(scenes);
     return start;
+}
+
+namespace {
+
+class FrameRateCounter final : public eng::ComponentOf<FrameRateCounter> {
+public:
+    eng::Ref<eng::UIText> text;
+    void Update() override {
+        elapsed_ += eng::Time::UnscaledDeltaTime();
+        ++frames_;
+        if (elapsed_ < 0.5f) return;
+        char line[32];
+        std::snprintf(line, sizeof line, "%.0f fps %.1f ms", frames_ / elapsed_, 1000.0f * elapsed_ / frames_);
+        if (eng::UIText* t = text.Get()) t->text.assign(line);  // within the string's room: no allocation
+        elapsed_ = 0;
+        frames_ = 0;
+    }
+    void RemapReferences(const eng::CloneMap& map) override { text = map.Map(text); }
+
+private:
+    float elapsed_ = 0;
+    int frames_ = 0;
+};
+
+}  // namespace
+
+void AddFrameRateCounter(eng::SceneGraph& scenes) {
+    eng::Node* root = scenes.CreateNode("Diagnostics");
+    root->AddComponentWith<eng::Canvas>([](eng::Canvas& c) {
+        c.matchWidthOrHeight = 0.5f;
+        c.sortOrder = 1000;  // over every screen
+    });
+    root->AddComponent<eng::UIRect>();
+    eng::UIText* text = uikit::Label(scenes, root, "Frame Rate", "-- fps", 34, {0, 1}, {420, 60}, {220, -40});
+    text->alignment = eng::TextAnchor::MiddleLeft;
+    text->raycastTarget = false;
+    text->text.reserve(31);
+    root->AddComponentWith<FrameRateCounter>([&](FrameRateCounter& f) { f.text = text; });
+    scenes.MarkPersistent(root);
 }
 
 }  // namespace tarrowin::app

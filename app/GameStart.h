@@ -62,4 +62,9 @@ private:
 // build lacks (with an error line). Returns the build index loaded.
 int StartScenes(eng::SceneGraph& scenes, int level, bool diagnostics = false);
 
+// A frame-rate counter in the window's top-left corner, over every screen
+// and kept across scene loads: frames per second and the mean frame time of
+// the last half second of real time.
+void AddFrameRateCounter(eng::SceneGraph& scenes);
+
 }  // namespace tarrowin::app

@@ -30,8 +30,8 @@ struct Options {
     std::string player = "Local Player";  // the local games-service profile that signs in
     bool signInFails = false;             // the local games service refuses every sign-in
     bool shadePerPixel = false;  // the reference shading, for measuring
+    bool diagnostics = false;    // diagnostic aids: the frame-rate counter, the journal's test keys
     std::string inputFile;    // a scripted journey to replay; empty: none
-    bool diagnostics = false; // the journal's diagnostic keys (Q, L, P, U, S)
 };
 
 struct ParseResult {

@@ -97,6 +97,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         ~ShareSheetInUse() { eng::ShareSheet::SetCurrent(nullptr); }
     } shareInUse;
     StartScenes(rt.Scene(), o.level, o.diagnostics);
+    if (o.diagnostics) AddFrameRateCounter(rt.Scene());
 
     eng::platform::DeviceInput devices(rt.Input());
     GLFWgamepadstate pad{};

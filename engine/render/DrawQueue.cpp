@@ -133,7 +133,7 @@ void DrawQueue::Build(const Camera& camera, float aspect) {
                 }
             }
             if (transparent) {
-                transparent_.push_back({glm::dot(center - eye_, forward), int32_t(b), uint32_t(transparentMatrices_.size())});
+                transparent_.push_back({batch.material->renderQueue, glm::dot(center - eye_, forward), int32_t(b), uint32_t(transparentMatrices_.size())});
                 transparentMatrices_.push_back(m);
             } else {
                 instances_.push_back(m);
@@ -147,7 +147,12 @@ void DrawQueue::Build(const Camera& camera, float aspect) {
     // Transparent copies far to near, their matrices laid out in that order
     // after the opaque ones, so neighbours of one batch stay one run.
     std::sort(transparent_.begin(), transparent_.end(),
-              [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
+              [](const TransparentItem& a, const TransparentItem& b) {
+                  const bool surfaceA = a.queue < kQueueTransparent, surfaceB = b.queue < kQueueTransparent;
+                  if (surfaceA != surfaceB) return surfaceA;
+                  if (surfaceA && a.batch != b.batch) return a.batch < b.batch;
+                  return a.depth > b.depth;
+              });
     const uint32_t sortedStart = uint32_t(instances_.size());
     for (const TransparentItem& item : transparent_) instances_.push_back(transparentMatrices_[item.matrix]);
     for (size_t i = 0; i < transparent_.size();) {

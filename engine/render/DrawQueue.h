@@ -2,7 +2,8 @@
 // What one camera draws of the world's meshes this frame, worked out on the
 // CPU so any backend can draw it: the matrix of every copy in view in one
 // array, opaque copies in runs by batch, then transparent copies far to
-// near, neighbours of one batch in one run. Groups (chunks) are tested
+// near, neighbours of one batch in one run (transparent surfaces, such as
+// water, first and one run per batch). Groups (chunks) are tested
 // against the view before the renderers in them; a group wholly in view
 // spares its renderers the test.
 //
@@ -67,6 +68,7 @@ private:
         float radius = 0;
     };
     struct TransparentItem {
+        int queue;  // surfaces (below kQueueTransparent) sort by batch, not depth
         float depth;
         int32_t batch;
         uint32_t matrix;  // into transparentMatrices_

@@ -29,6 +29,10 @@ struct ShaderParamId {
 // Render queues drawn in ascending order; transparent ones back to front.
 inline constexpr int kQueueOpaque = 2000;
 inline constexpr int kQueueTransparent = 3000;
+// Transparent surfaces that do not overlap one another (water): drawn after
+// the opaque world and before the other transparent things, every copy of
+// one batch in one run, nearer than far among themselves.
+inline constexpr int kQueueSurface = 2600;
 
 class Material {
 public:

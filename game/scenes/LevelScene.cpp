@@ -16,6 +16,7 @@
 #include "engine/render/UIRect.h"
 #include "engine/render/UIText.h"
 #include "engine/scene/SceneGraph.h"
+#include "engine/time/Time.h"
 #include "game/foundation/AudioController.h"
 #include "game/foundation/SoundBank.h"
 #include "game/frontend/SnakeLooksCollection.h"
@@ -111,7 +112,8 @@ eng::Node* PopupTemplate(eng::SceneGraph& g) {
     static eng::Ref<eng::Node> tpl;
     if (tpl && tpl->Graph() == &g) return tpl.Get();
     eng::Node* t = g.CreateTemplate("Popup Text");
-    t->AddComponent<eng::TextMesh>();
+    // Warm and solid: it reads over snow and sand alike, outlined by the renderer.
+    t->AddComponent<eng::TextMesh>()->color = {1.0f, 0.86f, 0.3f, 1};
     t->AddComponentWith<PopupText>([](PopupText& p) { p.duration = 1.0f; });
     tpl = t;
     return t;
@@ -133,6 +135,52 @@ public:
         if (eng::Node* n = first.Get()) eng::ui::SetSelected(n);
     }
     void RemapReferences(const eng::CloneMap& map) override { first = map.Map(first); }
+};
+
+// The moment the run ends: the game-over screen's content jolts and
+// settles, over a flash in the colour of what ended it. On real time, as
+// the game itself stands frozen.
+class GameOverMoment final : public eng::ComponentOf<GameOverMoment> {
+public:
+    static constexpr float kLength = 0.6f;
+    eng::Ref<eng::Node> content;  // shaken
+    eng::Ref<eng::UIImage> flash;
+    void Start() override {
+        began_ = eng::Time::UnscaledTime();
+        const GameManager* m = GameManager::Instance.Get();
+        const auto reason = m ? m->lostReason : GameManager::LostGameReason::TIMEOUT;
+        color_ = reason == GameManager::LostGameReason::TIMEOUT ? eng::Color(1.0f, 0.85f, 0.35f, 1)
+                                                                 : eng::Color(0.95f, 0.25f, 0.2f, 1);
+        Update();
+    }
+    void Update() override {
+        const float t = std::clamp((eng::Time::UnscaledTime() - began_) / kLength, 0.0f, 1.0f);
+        const float fade = (1 - t) * (1 - t);
+        if (eng::Node* n = content.Get())
+            if (auto* r = n->GetComponent<eng::UIRect>())
+                r->anchoredPosition = eng::Vec2(std::sin(t * 47.0f), std::cos(t * 38.0f) * 0.6f) * (28.0f * fade);
+        if (eng::UIImage* f = flash.Get()) f->color = {color_.x, color_.y, color_.z, 0.55f * fade};
+    }
+    void RemapReferences(const eng::CloneMap& map) override {
+        content = map.Map(content);
+        flash = map.Map(flash);
+    }
+
+private:
+    float began_ = 0;
+    eng::Color color_{1, 1, 1, 1};
+};
+
+// The clock's plate shows only while the clock shows a time (not during the
+// countdown, nor in screenshot mode).
+class ClockPlate final : public eng::ComponentOf<ClockPlate> {
+public:
+    eng::Ref<eng::TextMesh> clock;
+    void LateUpdate() override {
+        const eng::TextMesh* t = clock.Get();
+        if (auto* image = GetNode()->GetComponent<eng::UIImage>()) image->enabled = t && !t->text.empty();
+    }
+    void RemapReferences(const eng::CloneMap& map) override { clock = map.Map(clock); }
 };
 
 }  // namespace
@@ -257,8 +305,16 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     // stored volumes at once and again when the countdown asks.
     canvas->AddComponentWith<MenuController>([](MenuController& m) { m.storeLink = MenuTexts::StoreLink(); });
 
+    // A dark plate under the clock keeps it readable over snow as over grass.
+    eng::Node* plate = uikit::Child(g, canvas, "Clock Plate", {0.5f, 1}, {0.5f, 1}, {330, 116}, {0, -90});
+    auto* plateImage = plate->AddComponent<eng::UIImage>();
+    plateImage->color = {0.05f, 0.07f, 0.11f, 0.94f};
+    plateImage->raycastTarget = false;
     eng::Node* clock = uikit::Child(g, canvas, "Clock", {0.5f, 1}, {0.5f, 1}, {360, 120}, {0, -90});
-    clock->AddComponent<eng::TextMesh>()->fontSize = 88;
+    auto* clockText = clock->AddComponent<eng::TextMesh>();
+    clockText->fontSize = 88;
+    plate->AddComponentWith<ClockPlate>([&](ClockPlate& p) { p.clock = clockText; });
+    plateImage->enabled = false;
     clock->AddComponentWith<Timer>([&](Timer& t) {
         t.timeLeft = level.timeLeft;
         t.totalTime = 0;
@@ -266,27 +322,42 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
 
     eng::Node* gameover = uikit::Child(g, canvas, "Game Over", {0, 0}, {1, 1});
     gameover->AddComponent<eng::UIImage>()->color = {0.05f, 0.07f, 0.12f, 0.72f};
-    eng::Node* score = uikit::Child(g, gameover, "Score", {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 300}, {0, 110});
+    auto* flash = uikit::Child(g, gameover, "Flash", {0, 0}, {1, 1})->AddComponent<eng::UIImage>();
+    flash->color = {1, 1, 1, 0};
+    flash->raycastTarget = false;
+    // Everything that shakes at the moment of the loss.
+    eng::Node* body = uikit::Child(g, gameover, "Body", {0, 0}, {1, 1});
+    eng::UIText* reasonText = uikit::Label(g, body, "Reason", "", 72, {0.5f, 0.5f}, {1000, 110}, {0, 300}, uikit::kAccent);
+    eng::Node* score = uikit::Child(g, body, "Score", {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 220}, {0, 130});
     auto* scoreText = score->AddComponent<eng::UIText>();
     scoreText->fontSize = 84;
     scoreText->bestFit = true;
     scoreText->minFontSize = 40;
     scoreText->maxFontSize = 84;
     scoreText->alignment = eng::TextAnchor::MiddleCenter;
+    eng::UIText* detailsText = uikit::Label(g, body, "Details", "", 50, {0.5f, 0.5f}, {1000, 90}, {0, -30});
     // Restart first: Enter plays again, Escape goes to the menu.
-    eng::Node* restart = uikit::ActionButton(g, gameover, "Restart", "Restart", {0.5f, 0.5f}, {360, 120}, {-390, -170},
+    eng::Node* restart = uikit::ActionButton(g, body, "Restart", "Restart", {0.5f, 0.5f}, {360, 120}, {-390, -170},
                                              uikit::kAccent);
-    eng::Node* share = uikit::ActionButton(g, gameover, "Share", "Share", {0.5f, 0.5f}, {360, 120}, {0, -170}, uikit::kInk);
-    eng::Node* menu = uikit::ActionButton(g, gameover, "Menu", "Menu", {0.5f, 0.5f}, {360, 120}, {390, -170}, uikit::kInk);
+    eng::Node* share = uikit::ActionButton(g, body, "Share", "Share", {0.5f, 0.5f}, {360, 120}, {0, -170}, uikit::kInk);
+    eng::Node* menu = uikit::ActionButton(g, body, "Menu", "Menu", {0.5f, 0.5f}, {360, 120}, {390, -170}, uikit::kInk);
     gameover->AddComponentWith<GameOverFocus>([&](GameOverFocus& f) { f.first = restart; });
+    gameover->AddComponentWith<GameOverMoment>([&](GameOverMoment& m) {
+        m.content = body;
+        m.flash = flash;
+    });
     // A row across a wide window, a column down a tall one.
     gameover->AddComponentWith<uikit::Responsive>([&](uikit::Responsive& r) {
         r.portraitDesign = {1080, 1500};
         r.landscapeDesign = {1300, 900};
-        eng::Ref<eng::Node> scoreRef = score, a = restart, b = share, c = menu;
-        r.apply = [scoreRef, a, b, c](eng::Vec2, bool portrait, float k) {
+        eng::Ref<eng::Node> reasonRef = reasonText->GetNode(), scoreRef = score, detailsRef = detailsText->GetNode(),
+                            a = restart, b = share, c = menu;
+        r.apply = [reasonRef, scoreRef, detailsRef, a, b, c](eng::Vec2, bool portrait, float k) {
             const eng::Vec2 mid{0.5f, 0.5f};
-            uikit::Place(scoreRef.Get(), mid, {1000, 300}, {0, portrait ? 260.0f : 110.0f}, k);
+            const float lift = portrait ? 220.0f : 0.0f;
+            uikit::Place(reasonRef.Get(), mid, {1000, 110}, {0, 300 + lift}, k, 72);
+            uikit::Place(scoreRef.Get(), mid, {1000, 220}, {0, 130 + lift}, k);
+            uikit::Place(detailsRef.Get(), mid, {1000, 90}, {0, -30 + lift}, k, 50);
             if (portrait) {
                 uikit::Place(a.Get(), mid, {520, 130}, {0, -40}, k, 60);
                 uikit::Place(b.Get(), mid, {520, 130}, {0, -200}, k, 60);
@@ -307,6 +378,8 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     g.CreateNode("Game Manager")->AddComponentWith<GameManager>([&](GameManager& m) {
         m.gameoverScreen = gameover;
         m.scoreUI = scoreText;
+        m.reasonUI = reasonText;
+        m.detailsUI = detailsText;
     });
 
     eng::Node* fadeNode = uikit::Child(g, canvas, "Fade", {0, 0}, {1, 1});
@@ -368,9 +441,11 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     }
 
     eng::Node* host = uikit::Child(g, canvas, "Countdown", {0, 0}, {1, 1});
-    eng::Node* count = uikit::Child(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400});
+    // Above the snake (which the camera keeps near the middle), wide enough
+    // for "GO" on one line.
+    eng::Node* count = uikit::Child(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 300}, {0, 300});
     auto* countText = count->AddComponent<eng::UIText>("3");
-    countText->fontSize = 300;
+    countText->fontSize = 240;
     countText->alignment = eng::TextAnchor::MiddleCenter;
     count->AddComponentWith<CountdownText>([&](CountdownText& c) {
         c.countdownHost = host;

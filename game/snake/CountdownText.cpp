@@ -143,6 +143,8 @@ void CountdownText::LoadingPass() {
     if (TutorialScript::Showing()) ShowCount(false);
     eng::Time::SetTimeScale(1);
     if (eng::Node* loading = loadingText.Get()) loading->SetActive(true);
+    // Nothing counts during the loading pass: its digit must not stand over "Loading".
+    if (auto* label = GetNode()->GetComponent<eng::UIText>()) label->text.clear();
     WorldObjects* world = WorldObjects::Instance.Get();
     if (world) world->LoadingInstance = true;
     else eng::Log::Warning("The loading pass found no world catalogue; the world builds as usual.");

@@ -1,11 +1,14 @@
 #include "game/snake/GameManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
 #include "game/foundation/AudioController.h"
 #include "game/foundation/CustomStaticExtensions.h"
 #include "game/foundation/StoredRecords.h"
+#include "game/frontend/SnakeLooksCollection.h"
 #include "game/snake/Timer.h"
 #include "game/world/SessionManager.h"
 
@@ -21,9 +24,24 @@ void GameManager::Awake() {
     Instance = this;
 }
 
+void GameManager::Start() {
+    if (SnakeLooksCollection* looks = SnakeLooksCollection::Instance.Get()) coinsAtStart_ = looks->Currency();
+}
+
 void GameManager::RemapReferences(const eng::CloneMap& map) {
     gameoverScreen = map.Map(gameoverScreen);
     scoreUI = map.Map(scoreUI);
+    reasonUI = map.Map(reasonUI);
+    detailsUI = map.Map(detailsUI);
+}
+
+const char* GameManager::ReasonText(LostGameReason reason) {
+    switch (reason) {
+        case LostGameReason::TIMEOUT: return "Out of time";
+        case LostGameReason::ENEMY_COLLISION: return "Caught by an enemy";
+        case LostGameReason::SELF_COLLISION: return "You bit your own tail";
+    }
+    return "";
 }
 
 std::string GameManager::LevelName() {
@@ -62,6 +80,17 @@ void GameManager::LoseGame(LostGameReason reason) {
     if (StoredRecords::RecordBestTime(key, total)) score += "\nNEW HIGHSCORE";
 
     if (eng::UIText* text = scoreUI.Get()) text->text = score;
+
+    if (eng::UIText* text = reasonUI.Get()) text->text = ReasonText(reason);
+    if (eng::UIText* text = detailsUI.Get()) {
+        // Each pickup pays one coin, so the run's coins are what the balance
+        // grew by since the run began.
+        const SnakeLooksCollection* looks = SnakeLooksCollection::Instance.Get();
+        const int coins = looks ? std::max(0, looks->Currency() - coinsAtStart_) : 0;
+        const float best = StoredRecords::BestTime(key).value_or(total);
+        text->text = "Time " + CustomStaticExtensions::FormatTime(total) + "   Best " +
+                     CustomStaticExtensions::FormatTime(best) + "   Coins " + std::to_string(coins);
+    }
 }
 
 }  // namespace tarrowin

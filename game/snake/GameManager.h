@@ -32,15 +32,25 @@ public:
 
     eng::Ref<eng::Node> gameoverScreen;  // inactive until the run ends
     eng::Ref<eng::UIText> scoreUI;
+    // Optional lines of the game-over screen: why the run ended, and the
+    // run's time, the level's best and the coins the run picked up.
+    eng::Ref<eng::UIText> reasonUI;
+    eng::Ref<eng::UIText> detailsUI;
     bool gameRunning = true;
     LostGameReason lostReason = LostGameReason::TIMEOUT;  // why the run ended, once gameRunning is false
 
     void Awake() override;
+    void Start() override;
     void RemapReferences(const eng::CloneMap& map) override;
 
     void LoseGame(LostGameReason reason);
     // The active scene's name, which keys the level's best time.
     static std::string LevelName();
+    // The words the game-over screen gives for a reason.
+    static const char* ReasonText(LostGameReason reason);
+
+private:
+    int coinsAtStart_ = 0;
 };
 
 }  // namespace tarrowin

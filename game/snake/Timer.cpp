@@ -13,7 +13,8 @@ namespace tarrowin {
 eng::Ref<Timer> Timer::Instance;
 
 namespace {
-const eng::Color kRed{1, 0, 0, 1};
+// A light red, which keeps its contrast on the clock's dark plate.
+const eng::Color kRed{1, 0.36f, 0.3f, 1};
 const eng::Color kWhite{1, 1, 1, 1};
 
 int Whole(float x) { return static_cast<int>(x); }

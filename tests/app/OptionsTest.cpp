@@ -27,9 +27,10 @@ TEST(Options, ParsesTheHeadlessLoopFlags) {
 
 TEST(Options, ParsesTheWindowFlags) {
     auto r = ParseOptions(
-        {"--windowed", "1280x720", "--screenshot", "out/menu.PNG", "--at", "2.5", "--profile", "--shade-per-pixel"});
+        {"--windowed", "1280x720", "--screenshot", "out/menu.PNG", "--at", "2.5", "--profile", "--shade-per-pixel",
+         "--diagnostics"});
     ASSERT_EQ(r.error, "");
-    EXPECT_FALSE(r.options.diagnostics) << "the journal's test keys only when asked for";
+    EXPECT_FALSE(ParseOptions({"--windowed", "1280x720"}).options.diagnostics) << "diagnostic aids only when asked for";
     EXPECT_TRUE(ParseOptions({"--diagnostics"}).options.diagnostics);
     EXPECT_TRUE(r.options.shadePerPixel);
     EXPECT_EQ(r.options.windowWidth, 1280);
@@ -38,6 +39,7 @@ TEST(Options, ParsesTheWindowFlags) {
     EXPECT_EQ(r.options.screenshot, "out/menu.PNG");
     EXPECT_FLOAT_EQ(r.options.screenshotAt, 2.5f);
     EXPECT_TRUE(r.options.profile);
+    EXPECT_TRUE(r.options.diagnostics);
 
     r = ParseOptions({"--fullscreen", "--screenshot", "a.png", "--at", "0", "--frames", "30"});
     ASSERT_EQ(r.error, "");
@@ -67,6 +69,7 @@ TEST(Options, DefaultsAndHelp) {
     EXPECT_EQ(r.options.screenshot, "");
     EXPECT_FLOAT_EQ(r.options.screenshotAt, 8.0f);
     EXPECT_FALSE(r.options.profile);
+    EXPECT_FALSE(r.options.diagnostics);
     EXPECT_TRUE(ParseOptions({"--help"}).options.help);
 
     const std::string help = tarrowin::app::HelpText();

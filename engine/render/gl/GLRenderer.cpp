@@ -17,6 +17,7 @@
 #include "engine/render/gl/GLUtil.h"
 #include "engine/render/gl/Shaders.h"
 #include "engine/scene/Node.h"
+#include "engine/time/Time.h"
 
 namespace eng::gl {
 namespace {
@@ -29,6 +30,19 @@ struct MeshVertex {
     float normal[3];
     uint8_t color[4];
 };
+
+// Materials that carry these are drawn as water: the height of the swell,
+// and the height of the still surface in the mesh, which puts the water
+// line (for the shore's foam) where the copies stand.
+ShaderParamId WavesId() {
+    static const ShaderParamId id = ShaderParamId::Of("_Waves");
+    return id;
+}
+ShaderParamId WaterLevelId() {
+    static const ShaderParamId id = ShaderParamId::Of("_WaterLevel");
+    return id;
+}
+bool IsWater(const Material& m) { return m.GetFloat(WavesId(), -1.0f) >= 0.0f; }
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -55,6 +69,9 @@ bool GLRenderer::Init() {
     using namespace shaders;
     const bool built =
         world_.Build("world", kWorldVertex, kWorldFragment,
+                     {{"a_position", kPosition}, {"a_normal", kNormal}, {"a_color", kColor}, {"a_model0", kModel0},
+                      {"a_model1", kModel0 + 1}, {"a_model2", kModel0 + 2}, {"a_model3", kModel0 + 3}}) &&
+        water_.Build("water", kWaterVertex, kWaterFragment,
                      {{"a_position", kPosition}, {"a_normal", kNormal}, {"a_color", kColor}, {"a_model0", kModel0},
                       {"a_model1", kModel0 + 1}, {"a_model2", kModel0 + 2}, {"a_model3", kModel0 + 3}}) &&
         unlit_.Build("unlit", kStreamVertex, kUnlitFragment,
@@ -197,6 +214,23 @@ void GLRenderer::SetAirUniforms(const GLProgram& p, const Vec3& cameraPosition, 
     glUniform2f(p.Uniform("u_fog"), l.fogStart, l.fogEnd);
 }
 
+void GLRenderer::SetShore(const GLProgram& p, const float* waterLine, float time) {
+    if (!waterLine) {
+        glUniform4f(p.Uniform("u_shore"), 0, 0, 0, 0);
+        return;
+    }
+    glUniform4f(p.Uniform("u_shore"), *waterLine, 0.07f, 1.0f, time);
+}
+
+void GLRenderer::DrawWater(GpuMesh& mesh, const Material& material, uint32_t first, uint32_t count,
+                           const Mat4& viewProj, const Vec3& eye, const Color& sky, float time) {
+    glUseProgram(water_.Id());
+    glUniformMatrix4fv(water_.Uniform("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    SetAirUniforms(water_, eye, sky);
+    glUniform2f(water_.Uniform("u_waves"), material.GetFloat(WavesId(), 0.0f), time);
+    DrawInstances(mesh, water_, material, first, count);
+}
+
 void GLRenderer::DrawInstances(GpuMesh& mesh, const GLProgram& program, const Material& material, uint32_t first,
                                uint32_t count) {
     if (!count || !mesh.indexCount) return;
@@ -273,11 +307,28 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances.size() * sizeof(Mat4)), instances.data());
     }
 
-    const GLProgram& world = WorldProgram();
-    glUseProgram(world.Id());
-    glUniformMatrix4fv(world.Uniform("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    SetAirUniforms(world, eye, sky);
+    // The water moves on real time, so it still laps while the game is
+    // frozen (the countdown, game over, pause); still without a clock.
+    const FrameClock* clock = FrameClock::Current();
+    const float time = clock ? clock->unscaledTime : 0.0f;
     const std::vector<DrawRun>& runs = queue_.Runs();
+    float waterLine = 0;
+    bool waterInView = false;
+    for (size_t i = queue_.OpaqueRuns(); i < runs.size() && !waterInView; ++i)
+        if (IsWater(*runs[i].material)) {
+            waterInView = true;
+            waterLine = instances[runs[i].first][3].y + runs[i].material->GetFloat(WaterLevelId(), 0.0f);
+        }
+
+    const GLProgram& world = WorldProgram();
+    auto useWorld = [&] {
+        glUseProgram(world.Id());
+        glUniformMatrix4fv(world.Uniform("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        SetAirUniforms(world, eye, sky);
+        SetShore(world, waterInView ? &waterLine : nullptr, time);
+    };
+    useWorld();
+    bool worldInUse = true;
     for (size_t i = 0; i < runs.size(); ++i) {
         if (i == queue_.OpaqueRuns()) {
             glEnable(GL_BLEND);
@@ -286,6 +337,12 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
         }
         const DrawRun& run = runs[i];
         GpuMesh* gpu = Upload(*run.mesh);
+        if (IsWater(*run.material)) {
+            DrawWater(*gpu, *run.material, run.first, run.count, viewProj, eye, sky, time);
+            worldInUse = false;
+            continue;
+        }
+        if (!worldInUse) useWorld(), worldInUse = true;
         DrawInstances(*gpu, world, *run.material, run.first, run.count);
     }
     glEnable(GL_BLEND);

@@ -97,6 +97,9 @@ private:
     void DrawInstances(GpuMesh& mesh, const GLProgram& program, const Material& material, uint32_t first,
                        uint32_t count);
     const GLProgram& WorldProgram();
+    void SetShore(const GLProgram& p, const float* waterLine, float time);
+    void DrawWater(GpuMesh& mesh, const Material& material, uint32_t first, uint32_t count, const Mat4& viewProj,
+                   const Vec3& eye, const Color& sky, float time);
     void DrawTrails(const Vec3& cameraPosition, const Mat4& viewProj, const Color& sky);
     void DrawTextMeshes(const Mat4& viewProj, const Vec3& cameraPosition, const Color& sky, const Vec3& right,
                         const Vec3& up);
@@ -106,7 +109,7 @@ private:
     void CollectGarbage();
 
     bool ready_ = false;
-    GLProgram world_, unlit_, text3d_, ui_, preview_;
+    GLProgram world_, water_, unlit_, text3d_, ui_, preview_;
     GLProgram worldPerPixel_;  // built when first asked for
     bool perPixelFailed_ = false;
     Shading shading_ = Shading::PerVertex;

@@ -164,7 +164,11 @@ void GLRenderer::DrawTextMeshes(const Mat4& viewProj, const Vec3& eye, const Col
     SetAirUniforms(text3d_, eye, sky);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureFor(&font.Atlas()));
+    // Over the world: an enemy or a tree between the camera and a popup
+    // must not cover it.
+    glDisable(GL_DEPTH_TEST);
     DrawColorVertices(GL_TRIANGLES, 0, stream_.size());
+    glEnable(GL_DEPTH_TEST);
     glBindVertexArray(0);
 }
 

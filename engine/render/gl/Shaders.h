@@ -33,6 +33,20 @@ enum Location : unsigned {
     "    return smoothstep(u_fog.x, u_fog.y, length(world - u_camPos));\n"         \
     "}\n"
 
+// A band of foam where land meets the water's surface: on the steep faces
+// (banks, rocks, wading creatures) within a hand's breadth of the water
+// line, which laps up and down with the waves. u_shore = (water line,
+// band half-height, strength, time); strength 0 when no water is drawn.
+#define TW_SHADER_SHORE                                                            \
+    "uniform vec4 u_shore;\n"                                                      \
+    "float Foam(vec3 world, float up) {\n"                                         \
+    "    if (u_shore.z <= 0.0) return 0.0;\n"                                      \
+    "    float lap = 0.035 * sin(u_shore.w * 1.7 + world.x * 1.3 + world.z * 0.9);\n" \
+    "    float d = abs(world.y - u_shore.x - lap);\n"                              \
+    "    float band = 1.0 - smoothstep(u_shore.y * 0.4, u_shore.y, d);\n"          \
+    "    return band * (1.0 - smoothstep(0.55, 0.8, up)) * u_shore.z;\n"           \
+    "}\n"
+
 // The instance's model matrix, four columns from kModel0 on.
 #define TW_SHADER_INSTANCE                                                         \
     "layout(location = 0) in vec3 a_position;\n"                                   \
@@ -50,27 +64,87 @@ inline constexpr const char* kWorldVertex = "#version 300 es\n" TW_SHADER_INSTAN
 out vec4 v_color;
 out vec3 v_light;
 out float v_fog;
+out vec4 v_world;  // xyz: the position, w: how much the face looks up
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
-    v_light = Light(normalize(mat3(model) * a_normal));
+    vec3 n = normalize(mat3(model) * a_normal);
+    v_light = Light(n);
+    v_fog = FogAmount(world.xyz);
+    v_color = a_color;
+    v_world = vec4(world.xyz, n.y);
+    gl_Position = u_viewProj * world;
+}
+)";
+
+inline constexpr const char* kWorldFragment = "#version 300 es\n"
+                                              "precision highp float;\n" TW_SHADER_SHORE R"(
+in vec4 v_color;
+in vec3 v_light;
+in float v_fog;
+in vec4 v_world;
+uniform vec4 u_tint;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+void main() {
+    vec4 base = v_color * u_tint;
+    vec3 c = mix(base.rgb * v_light, vec3(0.93, 0.97, 1.0), Foam(v_world.xyz, v_world.w) * 0.85);
+    o_color = vec4(mix(c, u_fogColor, v_fog), base.a);
+}
+)";
+
+// The water's surface, one instanced draw for every water block in view.
+// The waves are a function of the world position and the time, so the
+// edges of neighbouring blocks move together and the surface stays whole;
+// each face keeps its own tilt on top of the swell, so it stays low-poly.
+// Lit at the vertices like the rest, with a sun glint (the sparkle) that
+// brightens and whitens the crests turned toward the sun.
+// u_waves = (height of the swell, time).
+inline constexpr const char* kWaterVertex = "#version 300 es\n" TW_SHADER_INSTANCE TW_SHADER_AIR R"(
+uniform vec2 u_waves;
+out vec4 v_color;
+out vec3 v_light;
+out float v_fog;
+out float v_glint;
+void main() {
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    float t = u_waves.y;
+    vec2 p = world.xz;
+    // Three crossing swells; their slopes tilt the normal.
+    float a1 = p.x * 0.90 + p.y * 0.35 + t * 1.30;
+    float a2 = p.y * 1.15 - p.x * 0.25 - t * 1.05;
+    float a3 = (p.x + p.y) * 2.10 + t * 2.40;
+    float h = 0.50 * sin(a1) + 0.35 * sin(a2) + 0.15 * sin(a3);
+    vec2 slope = 0.50 * cos(a1) * vec2(0.90, 0.35) + 0.35 * cos(a2) * vec2(-0.25, 1.15)
+               + 0.15 * cos(a3) * vec2(2.10, 2.10);
+    world.y += u_waves.x * h;
+    vec3 face = normalize(mat3(model) * a_normal);
+    vec3 n = normalize(face + vec3(-slope.x, 0.0, -slope.y) * u_waves.x * 2.5);
+    v_light = Light(n);
+    vec3 toEye = normalize(u_camPos - world.xyz);
+    float glint = pow(max(dot(reflect(u_sunDir, n), toEye), 0.0), 24.0);
+    v_glint = glint * 0.9 + smoothstep(0.6, 1.0, h) * 0.18;
     v_fog = FogAmount(world.xyz);
     v_color = a_color;
     gl_Position = u_viewProj * world;
 }
 )";
 
-inline constexpr const char* kWorldFragment = R"(#version 300 es
+inline constexpr const char* kWaterFragment = R"(#version 300 es
 precision highp float;
 in vec4 v_color;
 in vec3 v_light;
 in float v_fog;
+in float v_glint;
 uniform vec4 u_tint;
 uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
     vec4 base = v_color * u_tint;
-    o_color = vec4(mix(base.rgb * v_light, u_fogColor, v_fog), base.a);
+    float g = clamp(v_glint, 0.0, 1.0);
+    vec3 c = mix(base.rgb * v_light, vec3(1.0, 0.99, 0.94), g);
+    o_color = vec4(mix(c, u_fogColor, v_fog), mix(base.a, 1.0, g));
 }
 )";
 
@@ -91,7 +165,7 @@ void main() {
 )";
 
 inline constexpr const char* kWorldPerPixelFragment = "#version 300 es\n"
-                                                      "precision highp float;\n" TW_SHADER_AIR R"(
+                                                      "precision highp float;\n" TW_SHADER_AIR TW_SHADER_SHORE R"(
 in vec3 v_normal;
 in vec4 v_color;
 in vec3 v_world;
@@ -100,7 +174,8 @@ uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
     vec4 base = v_color * u_tint;
-    vec3 c = base.rgb * Light(normalize(v_normal));
+    vec3 n = normalize(v_normal);
+    vec3 c = mix(base.rgb * Light(n), vec3(0.93, 0.97, 1.0), Foam(v_world, n.y) * 0.85);
     o_color = vec4(mix(c, u_fogColor, FogAmount(v_world)), base.a);
 }
 )";
@@ -138,7 +213,7 @@ void main() {
 }
 )";
 
-// Text in the world.
+// Text in the world, with a dark outline so it reads over any ground.
 inline constexpr const char* kText3DFragment = R"(#version 300 es
 precision highp float;
 in vec4 v_color;
@@ -151,9 +226,12 @@ out vec4 o_color;
 void main() {
     float d = texture(u_tex, v_uv).a;
     float w = max(fwidth(d), 1e-4) * 0.75;
-    float a = smoothstep(u_edge - w, u_edge + w, d);
+    float fill = smoothstep(u_edge - w, u_edge + w, d);
+    float outline = smoothstep(u_edge - 0.22, u_edge - 0.08, d) * 0.9;
+    float a = fill + outline * (1.0 - fill);
     if (a <= 0.0) discard;
-    o_color = vec4(mix(v_color.rgb, u_fogColor, v_fog), v_color.a * a);
+    vec3 rgb = (v_color.rgb * fill + vec3(0.04, 0.05, 0.09) * outline * (1.0 - fill)) / a;
+    o_color = vec4(mix(rgb, u_fogColor, v_fog), v_color.a * a);
 }
 )";
 
@@ -187,12 +265,12 @@ void main() {
     } else if (u_kind == 1) {
         o_color = texture(u_tex, v_uv) * v_color;
     } else {
-        // Light text gets a thin dark halo so it reads over a bright world.
+        // Light text gets a dark halo so it reads over a bright world.
         float d = texture(u_tex, v_uv).a;
         float w = max(fwidth(d), 1e-4) * 0.75;
         float fill = smoothstep(u_edge - w, u_edge + w, d);
         float light = smoothstep(0.45, 0.75, dot(v_color.rgb, vec3(0.299, 0.587, 0.114)));
-        float halo = smoothstep(u_edge - 0.24, u_edge - 0.04, d) * light * 0.5;
+        float halo = smoothstep(u_edge - 0.26, u_edge - 0.06, d) * light * 0.85;
         float a = fill + halo * (1.0 - fill);
         vec3 rgb = a > 0.0 ? (v_color.rgb * fill + vec3(0.04, 0.06, 0.10) * halo * (1.0 - fill)) / a : v_color.rgb;
         o_color = vec4(rgb, v_color.a * a);
@@ -221,6 +299,7 @@ void main() {
 )";
 
 #undef TW_SHADER_AIR
+#undef TW_SHADER_SHORE
 #undef TW_SHADER_INSTANCE
 
 }  // namespace eng::gl::shaders

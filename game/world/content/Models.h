@@ -55,6 +55,10 @@ struct GroundSet {
 };
 GroundSet MakeGroundSet(Kit& kit, const GroundPalette& palette, uint32_t seed);
 eng::Node* MakeWater(Kit& kit, const WaterPalette& palette, uint32_t seed);
+// The still water's height in its block, and how far the waves lift and
+// lower it (they stay under the banks, a little below the ground's top).
+inline constexpr float kWaterSurface = 0.6f;
+inline constexpr float kWaterSwell = 0.045f;
 eng::Node* MakeQuicksand(Kit& kit);
 eng::Node* MakeGrass(Kit& kit);
 

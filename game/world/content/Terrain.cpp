@@ -128,7 +128,7 @@ GroundSet MakeGroundSet(Kit& kit, const GroundPalette& p, uint32_t seed) {
 
 eng::Node* MakeWater(Kit& kit, const WaterPalette& p, uint32_t seed) {
     // Placed at -0.4: the surface sits at world 0.2, the bed at -0.35.
-    constexpr float kSurface = 0.6f, kBed = 0.05f;
+    constexpr float kSurface = kWaterSurface, kBed = 0.05f;
     eng::Node* root = kit.Template(p.name + " Water", "Water", layers::kGround);
     {
         MeshBuilder b(seed);

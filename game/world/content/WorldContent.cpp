@@ -37,7 +37,11 @@ void WorldContent::Build(eng::SceneGraph& graph) {
 
     opaqueMaterial = std::make_shared<eng::Material>("World", eng::Color(1, 1, 1, 1));
     waterMaterial = std::make_shared<eng::Material>("Water", eng::Color(1, 1, 1, 1));
-    waterMaterial->SetTransparent(true);
+    // One surface for every water block: the swell and its glint move in
+    // the renderer's water program, one draw for all of them.
+    waterMaterial->renderQueue = eng::kQueueSurface;
+    waterMaterial->SetFloat("_Waves", content::kWaterSwell);
+    waterMaterial->SetFloat("_WaterLevel", content::kWaterSurface);
     Kit kit{graph, opaqueMaterial, waterMaterial, {}};
 
     uint32_t seed = 11;

@@ -23,6 +23,7 @@
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/ScreenCapture.h"
 #include "engine/scene/SceneGraph.h"
+#include "engine/time/Time.h"
 #include "tests/support/TempDir.h"
 
 using namespace eng;
@@ -162,6 +163,45 @@ TEST_F(GLRendererTest, TransparentCopiesBlendFarToNearAndFogFadesIntoTheSky) {
     Lighting::Current().fogEnd = 2;  // everything is beyond the fog
     px = Draw();
     EXPECT_EQ(Count(px, {51, 102, 204}, 2), int(size.x * size.y));
+}
+
+TEST_F(GLRendererTest, WaterMovesOnRealTimeAsOneDrawThoughOtherTransparentThingsStandAmongIt) {
+    FrameClock clock;
+    MakeCamera();
+    MakeBox("Ground", {0, -1.5f, 4}, {30, 1, 30}, {0.3f, 0.6f, 0.25f, 1});
+    auto water = std::make_shared<Material>("Water");
+    water->renderQueue = kQueueSurface;
+    water->SetFloat("_Waves", 0.3f);
+    water->SetFloat("_WaterLevel", 0.1f);
+    auto glass = std::make_shared<Material>("Glass");
+    glass->SetTransparent(true);
+    MeshRef cell = mesh::Box({1, 0.2f, 1}, {0.2f, 0.5f, 0.8f, 0.8f});
+    MeshRef pane = mesh::Box({0.3f, 0.3f, 0.3f}, {1, 1, 1, 0.5f});
+    for (int z = 0; z < 8; ++z) {
+        for (int x = -6; x <= 6; ++x) {
+            Node* n = scene.CreateNode("Water");
+            n->SetPosition({float(x), 0, float(z)});
+            n->AddComponent<MeshRenderer>(cell, water);
+        }
+        // Between the rows of water in depth: sorted with it, it would cut
+        // the water into a run per row.
+        Node* p = scene.CreateNode("Pane");
+        p->SetPosition({float(z % 3) - 1, 1.2f, float(z) + 0.5f});
+        p->AddComponent<MeshRenderer>(pane, glass);
+    }
+    clock.unscaledTime = 0;
+    const auto before = Draw();
+    EXPECT_EQ(renderer.Stats().drawCalls, 3);  // ground, all the water, the panes
+    EXPECT_EQ(Draw(), before);                 // no time passed: the same picture
+
+    clock.unscaledTime = 1.3f;
+    clock.timeScale = 0;  // frozen game: the water moves all the same
+    const auto after = Draw();
+    EXPECT_EQ(renderer.Stats().drawCalls, 3);
+    int changed = 0;
+    for (size_t i = 0; i + 3 < before.size(); i += 4)
+        if (std::abs(int(before[i]) - int(after[i])) + std::abs(int(before[i + 2]) - int(after[i + 2])) > 6) ++changed;
+    EXPECT_GT(changed, int(size.x * size.y) / 20) << "the surface stood still";
 }
 
 TEST_F(GLRendererTest, TheSameSceneGivesTheSamePictureAndTheCaptureHoldsIt) {

@@ -183,6 +183,7 @@ TEST_F(CountdownTest, FirstStartLoadsForEightSecondsLaterStartsForFour) {
     EXPECT_TRUE(session->levelPlayed);
     EXPECT_EQ(eng::Time::TimeScale(), 1.0f);
     EXPECT_TRUE(level.loading->ActiveSelf());
+    EXPECT_EQ(level.text->text, "");  // no digit over "Loading"
     EXPECT_TRUE(level.cover->GetNode()->ActiveSelf());
     EXPECT_TRUE(WorldObjects::Instance->LoadingInstance);
     EXPECT_TRUE(level.player->ignoreCollision);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/render/TextMesh.h"
@@ -21,6 +22,8 @@ struct RoundClockTest : RoundFixture {
     Timer* timer = nullptr;
     eng::Node* gameover = nullptr;
     eng::UIText* score = nullptr;
+    eng::UIText* reason = nullptr;
+    eng::UIText* details = nullptr;
 
     // A level scene named "level3" holding the game manager and the clock.
     void MakeRound(float timeLeft, float totalTime = 0) {
@@ -31,9 +34,13 @@ struct RoundClockTest : RoundFixture {
         gameover = rt.Scene().CreateNode("gameover");
         gameover->SetActive(false);
         score = rt.Scene().CreateNode("score", gameover)->AddComponent<eng::UIText>();
+        reason = rt.Scene().CreateNode("reason", gameover)->AddComponent<eng::UIText>();
+        details = rt.Scene().CreateNode("details", gameover)->AddComponent<eng::UIText>();
         game = rt.Scene().CreateNode("game")->AddComponentWith<GameManager>([&](GameManager& g) {
             g.gameoverScreen = gameover;
             g.scoreUI = score;
+            g.reasonUI = reason;
+            g.detailsUI = details;
         });
         eng::Node* clock = rt.Scene().CreateNode("clock");
         clock->AddComponent<eng::TextMesh>();
@@ -122,17 +129,18 @@ TEST_F(RoundClockTest, RunEndsOnlyOnceTheClockIsBelowZeroAndTheFirstReasonWins) 
 }
 
 TEST_F(RoundClockTest, ReasonsPlayTheirOwnSound) {
-    const std::pair<GameManager::LostGameReason, const char*> table[] = {
-        {GameManager::LostGameReason::TIMEOUT, "timeout"},
-        {GameManager::LostGameReason::ENEMY_COLLISION, "enemy"},
-        {GameManager::LostGameReason::SELF_COLLISION, "self"},
+    const std::tuple<GameManager::LostGameReason, const char*, const char*> table[] = {
+        {GameManager::LostGameReason::TIMEOUT, "timeout", "Out of time"},
+        {GameManager::LostGameReason::ENEMY_COLLISION, "enemy", "Caught by an enemy"},
+        {GameManager::LostGameReason::SELF_COLLISION, "self", "You bit your own tail"},
     };
-    for (auto [reason, clip] : table) {
+    for (auto [why, clip, words] : table) {
         played.clear();
         MakeRound(10);
-        game->LoseGame(reason);
+        game->LoseGame(why);
         EXPECT_EQ(Count(clip), 1) << clip;
         EXPECT_EQ(played.size(), 1u) << clip;
+        EXPECT_EQ(reason->text, words);
         rt.Scene().Clear();
     }
 }
@@ -163,6 +171,20 @@ TEST_F(RoundClockTest, BestTimeIsStoredOnlyWhenStrictlyHigher) {
     }
 }
 
+TEST_F(RoundClockTest, GameOverShowsTheRunsTimeTheBestAndTheCoinsItPickedUp) {
+    store.DeleteAll();
+    store.SetInt("SnakeCurrency", 40);
+    store.SetFloat("level3", 95.0f);
+    MakeRound(10, 61.5f);
+    auto* looks = rt.Scene().CreateNode("looks")->AddComponent<SnakeLooksCollection>();
+    rt.Run(1, 1.0f / 60);  // the manager notes the balance as the run begins
+    looks->AddCurrency(1);
+    looks->AddCurrency(1);
+    game->LoseGame(GameManager::LostGameReason::TIMEOUT);
+    EXPECT_EQ(details->text, "Time 01:01   Best 01:35   Coins 2");
+    EXPECT_EQ(score->text.rfind("Score: 615", 0), 0u) << score->text;  // the score line is left as it was
+}
+
 TEST_F(RoundClockTest, TheRunIsPostedInWholeMillisecondsOnlyWithASession) {
     std::vector<std::pair<int, int>> posts;
     GameManager::OnAddScoreToLeaderboard = [&](int ms, int level) { posts.push_back({ms, level}); };
@@ -186,7 +208,9 @@ TEST_F(RoundClockTest, TextShowsTimeLeftTurnsRedBelowSixAndIsEmptyInScreenshotMo
     EXPECT_EQ(Text()->color, eng::Color(1, 1, 1, 1));
     rt.Tick(0.5f);
     EXPECT_EQ(Text()->text, "00:05");
-    EXPECT_EQ(Text()->color, eng::Color(1, 0, 0, 1));
+    EXPECT_EQ(Text()->color.x, 1.0f);  // red
+    EXPECT_LT(Text()->color.y, 0.5f);
+    EXPECT_LT(Text()->color.z, 0.5f);
     rt.Scene().Clear();
 
     rt.Scene().CreateNode("session")->AddComponentWith<SessionManager>([](SessionManager& s) { s.ScreenshotMode = true; });

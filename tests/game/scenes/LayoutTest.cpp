@@ -128,6 +128,13 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
             ASSERT_TRUE(GameManager::Instance);
             GameManager::Instance->LoseGame(GameManager::LostGameReason::TIMEOUT);
             rt.Run(2, 1.0f / 60);
+            // Why, and the run's time, best and coins, beside the score.
+            for (const char* line : {"Body/Reason", "Body/Score", "Body/Details"}) {
+                const eng::Node* n = Find(rt.Scene(), (std::string("Game Over/") + line).c_str());
+                ASSERT_TRUE(n) << line;
+                EXPECT_FALSE(n->GetComponent<eng::UIText>()->text.empty()) << line;
+            }
+            rt.Run(60, 1.0f / 60);  // the loss's jolt has settled
             Check(Find(rt.Scene(), "Game Over"), size, at + " game over");
             PauseOverlay* pause = PauseOverlay::Ensure(rt.Scene());
             pause->Show(true);
