@@ -8,6 +8,7 @@
 #include "engine/loop/Runtime.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
+#include "game/foundation/StoredRecords.h"
 #include "game/scenes/Scenes.h"
 #include "game/snake/Autopilot.h"
 #include "game/snake/GameManager.h"
@@ -24,6 +25,9 @@ public:
     PlayingLevel(int levelIndex, uint64_t seed)
         : store_(dir_.Path() / "prefs.json"), previous_(eng::KeyValueStore::SetCurrent(&store_)), level_(levelIndex) {
         eng::Random::Seed(seed);
+        // A first launch waits on the help's pages for a key; these runs look
+        // at play, so the help counts as read.
+        store_.SetInt(tarrowin::StoredRecords::TUTORIAL_SKIPPED, 1);
         rt_.Input().Attach(pilot_);
         tarrowin::RegisterScenes(rt_.Scene());
         rt_.Scene().LoadSceneNow(0);
