@@ -16,9 +16,14 @@ function nativeGame() {
   assert.fail('no desktop build to compare with: set TW_NATIVE or build a preset');
 }
 
+// A report's resident memory is the process's, not the game's (a wasm
+// module under node reads none), so it is left out of the comparison.
 function reports(command, args, options) {
   const out = execFileSync(command, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 1 << 24, ...options });
-  return out.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+  return out.split('\n').filter((l) => l.startsWith('{')).map((l) => {
+    const { rssKb, ...report } = JSON.parse(l);
+    return report;
+  });
 }
 
 const cases = [
