@@ -36,7 +36,16 @@ test('touch play in portrait: sharp full-screen canvas, steering by finger, paus
   await page.touchscreen.tap(view.w / 2, view.h / 2);
   assert.equal(await page.locator('#tap').isVisible(), false);
 
-  const s = await waitStatus(page, (t) => t.scene === 1 && t.run, 150000, 'the run starts');
+  // A first launch shows the level's help before the clock starts; a tap
+  // turns each page, as a new player's thumb would.
+  const deadline = Date.now() + 150000;
+  let s = await status(page);
+  while (!(s.scene === 1 && s.run) && Date.now() < deadline) {
+    await page.touchscreen.tap(view.w / 2, view.h / 3);
+    await page.waitForTimeout(1000);
+    s = await status(page);
+  }
+  assert.ok(s.scene === 1 && s.run, `the run starts: still ${JSON.stringify(s)}`);
   assert.deepEqual([s.width, s.height], [Math.round(view.w * view.ratio), Math.round(view.h * view.ratio)],
                    'the framebuffer is the screen in device pixels');
 
@@ -84,8 +93,10 @@ test('touch play in portrait: sharp full-screen canvas, steering by finger, paus
       document.dispatchEvent(new Event('visibilitychange'));
     });
     assert.equal((await status(page)).paused, true, 'paused while hidden');
-    await page.touchscreen.tap(view.w / 2, view.h / 2);
-    await waitStatus(page, (t) => !t.paused, 30000, 'a tap plays on');
+    // The pause screen's Resume, tapped as a thumb would.
+    const [rx, ry] = await buttonAt(page, 'Resume');
+    await page.touchscreen.tap(rx, ry);
+    await waitStatus(page, (t) => !t.paused, 30000, 'a tap on Resume plays on');
   }
   const picture = await canvasColours(page);
   assert.ok(picture.colours > 40 && picture.commonest < 0.8, `the level is drawn: ${JSON.stringify(picture)}`);
