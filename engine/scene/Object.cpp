@@ -1,14 +1,14 @@
 #include "engine/scene/Object.h"
 
 namespace eng {
+const std::vector<objects::detail::Slot>* objects::detail::g_table = nullptr;
+
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t serial = 0;
-};
+using Slot = objects::detail::Slot;
 // Function-local statics so objects made during static start-up work too.
 std::vector<Slot>& Slots() {
     static std::vector<Slot> slots(1);  // index 0 stays null
+    objects::detail::g_table = &slots;
     return slots;
 }
 std::vector<uint32_t>& FreeSlots() {
@@ -49,13 +49,6 @@ Object::Object() : id_(Register(this)) {}
 Object::Object(const Object&) : id_(Register(this)) {}
 Object& Object::operator=(const Object&) { return *this; }
 Object::~Object() { Unregister(id_); }
-
-Object* objects::Resolve(ObjectId id) {
-    auto& slots = Slots();
-    if (id.serial == 0 || id.index >= slots.size()) return nullptr;
-    const Slot& s = slots[id.index];
-    return s.serial == id.serial ? s.object : nullptr;
-}
 
 size_t objects::LiveCount() { return g_live; }
 

@@ -35,9 +35,23 @@ private:
     ObjectId id_;
 };
 
-// The process-wide table of live objects.
+// The process-wide table of live objects. Resolve is inline: every Ref::Get
+// goes through it, many times a frame.
 namespace objects {
-Object* Resolve(ObjectId id);
+namespace detail {
+struct Slot {
+    Object* object = nullptr;
+    uint32_t serial = 0;
+};
+// Set when the first object registers; null until then.
+extern const std::vector<Slot>* g_table;
+}  // namespace detail
+inline Object* Resolve(ObjectId id) {
+    const std::vector<detail::Slot>* table = detail::g_table;
+    if (id.serial == 0 || !table || id.index >= table->size()) return nullptr;
+    const detail::Slot& s = (*table)[id.index];
+    return s.serial == id.serial ? s.object : nullptr;
+}
 size_t LiveCount();
 }  // namespace objects
 

@@ -58,12 +58,14 @@ TweenValue GetFloat(Object* o, intptr_t i) { return FloatTable()[static_cast<siz
 void SetFloat(Object* o, intptr_t i, const TweenValue& v) { FloatTable()[static_cast<size_t>(i)].set(o, v.F()); }
 
 Tween NodeTo(Node* node, TweenAccess access, const TweenValue& end, float duration, int lanes) {
+    access.node = true;
     TweenManager* m = TweenManager::Current();
     if (!m || !node) return {};
     return m->To(node, access, end, duration, lanes);
 }
 
 Tween NodePunch(Node* node, TweenAccess access, Vec3 punch, float duration, int vibrato, float elasticity) {
+    access.node = true;
     TweenManager* m = TweenManager::Current();
     if (!m || !node) return {};
     return m->Punch(node, access, punch, duration, 3, vibrato, elasticity);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Node.h"
 #include "engine/tween/PunchShape.h"
 
 namespace eng {
@@ -42,7 +43,12 @@ bool Close(const TweenValue& a, const TweenValue& b, int lanes) {
 }  // namespace
 
 struct TweenManager::Record {
+    // What Tick looks at for every record comes first, in one cache line:
+    // most records are parked objects' paused animations.
     uint32_t serial = 0;  // 0: a free slot
+    UpdateMode mode = UpdateMode::Scaled;
+    bool paused = false;
+    bool finished = false;   // at its end: no more advancing
     uint64_t born = 0;
     // Bumped by Restart, Pause, Complete: a callback that did one of these
     // stops the advance that called it.
@@ -66,13 +72,10 @@ struct TweenManager::Record {
     float elasticity = 0;
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::OutQuad;
-    UpdateMode mode = UpdateMode::Scaled;
     bool punch = false;
     bool relative = false;
     bool autoKill = true;
-    bool paused = false;
     bool begun = false;
-    bool finished = false;   // at its end: no more advancing
     bool completed = false;  // OnComplete has been called (or is running) for this play
     bool hasWritten = false;
     std::function<void()> onComplete;
@@ -299,6 +302,7 @@ void TweenManager::Advance(uint32_t slot, float dt) {
         Release(slot);
         return;
     }
+    if (r->access.node && static_cast<const Node*>(target)->Parked()) return;
     if (!r->begun) {
         r->delayElapsed += dt;
         if (r->delayElapsed < r->delay) return;

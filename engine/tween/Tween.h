@@ -63,6 +63,10 @@ struct TweenAccess {
     void (*set)(Object* target, intptr_t context, const TweenValue& value) = nullptr;
     intptr_t context = 0;   // e.g. a shader parameter id, or which lane
     bool rotation = false;  // the four lanes are a quaternion (x, y, z, w): blend along the arc
+    // The target is a Node: while it is parked (out of the world, like a
+    // pool's idle nodes) the tween waits, its time held, instead of moving
+    // something no one sees or hits.
+    bool node = false;
 };
 
 class Tween {
@@ -198,7 +202,8 @@ private:
 };
 
 // Node tweens. Without a current TweenManager, or without a node, they return
-// a dead handle. Punches move the local scale and local position.
+// a dead handle. Punches move the local scale and local position. They wait
+// while their node is parked.
 namespace tween {
 Tween PunchScale(Node* node, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
 Tween PunchPosition(Node* node, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1.0f);
