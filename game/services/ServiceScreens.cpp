@@ -88,15 +88,10 @@ GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
     titleText->alignment = eng::TextAnchor::MiddleCenter;
     eng::Node* table = Child(g, panel, "Table", {0.03f, 0.20f}, {0.97f, 0.85f});
     // Two buttons side by side, each a little under half the panel's width.
-    eng::Node* other = Button(g, panel, "Other Screen", "Achievements", {0.25f, 0}, {400, 130}, {10, 95}, kAccent,
-                              nullptr, 60);
-    eng::Node* close = Button(g, panel, "Close", "Close", {0.75f, 0}, {400, 130}, {-10, 95}, kInk, nullptr, 60);
-    for (eng::Node* b : {other, close})
-        if (auto* t = b->GetComponentInChildren<eng::UIText>()) {
-            t->bestFit = true;  // "Achievements" on one line on a narrow phone
-            t->maxFontSize = 60;
-            t->minFontSize = 30;
-        }
+    eng::Node* other = Button(g, panel, "Other Screen", "Achievements", {0, 0}, {0, 130}, {0, 95}, kAccent, nullptr, 50);
+    eng::Node* close = Button(g, panel, "Close", "Close", {0, 0}, {0, 130}, {0, 95}, kInk, nullptr, 50);
+    other->GetComponent<eng::UIRect>()->SetAnchors({0.06f, 0}, {0.48f, 0});
+    close->GetComponent<eng::UIRect>()->SetAnchors({0.52f, 0}, {0.94f, 0});
     screen->SetActive(false);
 
     auto* s = root->AddComponentWith<GamesServiceScreen>([&](GamesServiceScreen& c) {
@@ -179,7 +174,7 @@ void GamesServiceScreen::ShowLeaderboards(const std::vector<BoardStanding>& boar
         rows.push_back({b.displayName, best, rank, b.date.empty() ? "-" : b.date});
     }
     showingAchievements_ = false;
-    Present("Leaderboards", std::move(rows), {0, 0.36f, 0.59f, 0.76f, 1});
+    Present("Leaderboards", std::move(rows), {0, 0.30f, 0.54f, 0.72f, 1});
 }
 
 void GamesServiceScreen::ShowAchievements(const std::vector<AchievementStanding>& achievements) {
@@ -206,12 +201,12 @@ void GamesServiceScreen::Present(const std::string& heading, std::vector<std::ve
     for (size_t r = 0; r < rows.size(); ++r) {
         const float top = 1.0f - rowHeight * static_cast<float>(r);
         eng::Node* row = Child(*g, parent, "Row", {0, top - rowHeight}, {1, top});
-        if (r % 2 == 1) row->AddComponent<eng::UIImage>()->color = {1, 1, 1, 0.05f};
-        // A row of one cell is a line across the table.
+        // A row of one cell is a line of text across the table, unstriped.
         if (rows[r].size() == 1) {
             Cell(*g, row, rows[r][0], 0, 1, r == 0 ? kAccent : kRowInk, eng::TextAnchor::MiddleCenter);
             continue;
         }
+        if (r % 2 == 1) row->AddComponent<eng::UIImage>()->color = {1, 1, 1, 0.05f};
         for (size_t c = 0; c < rows[r].size() && c + 1 < edges.size(); ++c)
             Cell(*g, row, rows[r][c], edges[c], edges[c + 1], r == 0 ? kAccent : kRowInk,
                  c == 0 ? eng::TextAnchor::MiddleLeft : eng::TextAnchor::MiddleCenter);
