@@ -1,14 +1,23 @@
 #include "engine/core/MathTypes.h"
 
 #include <cmath>
+#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace eng::math {
 
+float Sin(float radians) { return float(std::sin(double(radians))); }
+float Cos(float radians) { return float(std::cos(double(radians))); }
+float Atan2(float y, float x) { return float(std::atan2(double(y), double(x))); }
+float Acos(float x) { return float(std::acos(double(x))); }
+float Pow(float base, float exponent) { return float(std::pow(double(base), double(exponent))); }
+
 Quat AngleAxis(float degrees, const Vec3& axis) {
     float len = glm::length(axis);
     if (len <= 0.0f) return QuatIdentity();
-    return glm::angleAxis(degrees * kDegToRad, axis / len);
+    const float half = degrees * kDegToRad * 0.5f;
+    const Vec3 v = axis / len * Sin(half);
+    return Quat(Cos(half), v.x, v.y, v.z);
 }
 
 Quat Euler(float xDeg, float yDeg, float zDeg) {
@@ -38,15 +47,25 @@ float Angle(const Quat& a, const Quat& b) {
     // product loses everything below a few hundredths of a degree.
     Quat r = glm::conjugate(a) * b;
     float s = glm::length(Vec3(r.x, r.y, r.z));
-    return 2.0f * std::atan2(s, std::fabs(r.w)) * kRadToDeg;
+    return 2.0f * Atan2(s, std::fabs(r.w)) * kRadToDeg;
 }
 
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     float angle = Angle(from, to);
     if (angle <= 1e-4f || maxDegrees >= angle) return to;
     if (maxDegrees <= 0.0f) return from;
-    Quat target = glm::dot(from, to) < 0 ? -to : to;
-    return glm::normalize(glm::slerp(from, target, maxDegrees / angle));
+    return glm::normalize(Slerp(from, to, maxDegrees / angle));
+}
+
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    // As glm's, the short way round, with this file's sines.
+    float cosTheta = glm::dot(a, b);
+    const Quat z = cosTheta < 0 ? -b : b;
+    cosTheta = std::fabs(cosTheta);
+    if (cosTheta > 1.0f - std::numeric_limits<float>::epsilon())
+        return Quat(glm::mix(a.w, z.w, t), glm::mix(a.x, z.x, t), glm::mix(a.y, z.y, t), glm::mix(a.z, z.z, t));
+    const float theta = Acos(cosTheta);
+    return (a * Sin((1.0f - t) * theta) + z * Sin(t * theta)) / Sin(theta);
 }
 
 Quat NLerp(const Quat& a, const Quat& b, float t) {

@@ -28,6 +28,16 @@ inline Vec3 Forward(const Quat& q) { return q * Vec3(0, 0, 1); }
 inline Vec3 Up(const Quat& q) { return q * Vec3(0, 1, 0); }
 inline Vec3 Right(const Quat& q) { return q * Vec3(1, 0, 0); }
 
+// Sines, arcs and powers worked out in double and rounded once to float.
+// The C libraries' float versions differ in the last bit between the
+// desktop and the web build, which is enough to make one seed play another
+// game; the double ones agree. Everything that moves the game uses these.
+float Sin(float radians);
+float Cos(float radians);
+float Atan2(float y, float x);
+float Acos(float x);
+float Pow(float base, float exponent);
+
 // A turn of `degrees` about `axis` (normalised here).
 Quat AngleAxis(float degrees, const Vec3& axis);
 // Turns about z, then x, then y, in degrees.
@@ -43,6 +53,8 @@ float Angle(const Quat& a, const Quat& b);
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 // Normalised linear blend, t clamped to [0, 1].
 Quat NLerp(const Quat& a, const Quat& b, float t);
+// Spherical interpolation, the short way round (glm's, with the sines above).
+Quat Slerp(const Quat& a, const Quat& b, float t);
 
 inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }

@@ -10,22 +10,22 @@ constexpr float kBack = 1.70158f;
 constexpr float kBackInOut = kBack * 1.525f;
 
 float Linear(float t) { return t; }
-float InSine(float t) { return 1 - std::cos(t * kPi / 2); }
-float OutSine(float t) { return std::sin(t * kPi / 2); }
-float InOutSine(float t) { return -(std::cos(kPi * t) - 1) / 2; }
+float InSine(float t) { return 1 - eng::math::Cos(t * kPi / 2); }
+float OutSine(float t) { return eng::math::Sin(t * kPi / 2); }
+float InOutSine(float t) { return -(eng::math::Cos(kPi * t) - 1) / 2; }
 float InQuad(float t) { return t * t; }
 float OutQuad(float t) { return t * (2 - t); }
 float InOutQuad(float t) { return t < 0.5f ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2; }
 float InCubic(float t) { return t * t * t; }
-float OutCubic(float t) { return 1 - std::pow(1 - t, 3.0f); }
-float InOutCubic(float t) { return t < 0.5f ? 4 * t * t * t : 1 - std::pow(2 - 2 * t, 3.0f) / 2; }
+float OutCubic(float t) { return 1 - eng::math::Pow(1 - t, 3.0f); }
+float InOutCubic(float t) { return t < 0.5f ? 4 * t * t * t : 1 - eng::math::Pow(2 - 2 * t, 3.0f) / 2; }
 float InQuart(float t) { return t * t * t * t; }
-float OutQuart(float t) { return 1 - std::pow(1 - t, 4.0f); }
-float InOutQuart(float t) { return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(2 - 2 * t, 4.0f) / 2; }
-float InExpo(float t) { return std::pow(2.0f, 10 * t - 10); }
-float OutExpo(float t) { return 1 - std::pow(2.0f, -10 * t); }
+float OutQuart(float t) { return 1 - eng::math::Pow(1 - t, 4.0f); }
+float InOutQuart(float t) { return t < 0.5f ? 8 * t * t * t * t : 1 - eng::math::Pow(2 - 2 * t, 4.0f) / 2; }
+float InExpo(float t) { return eng::math::Pow(2.0f, 10 * t - 10); }
+float OutExpo(float t) { return 1 - eng::math::Pow(2.0f, -10 * t); }
 float InOutExpo(float t) {
-    return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, 10 - 20 * t)) / 2;
+    return t < 0.5f ? eng::math::Pow(2.0f, 20 * t - 10) / 2 : (2 - eng::math::Pow(2.0f, 10 - 20 * t)) / 2;
 }
 float InBack(float t) { return (kBack + 1) * t * t * t - kBack * t * t; }
 float OutBack(float t) {

@@ -17,7 +17,7 @@ float PunchShape(float p, int vibrato, float elasticity) {
     const int k = std::min(static_cast<int>(x), swings - 1);
     float amplitude = static_cast<float>(swings - k) / static_cast<float>(swings);
     if (k % 2 == 1) amplitude *= -std::clamp(elasticity, 0.0f, 1.0f);
-    return amplitude * std::sin(kPi * (x - static_cast<float>(k)));
+    return amplitude * eng::math::Sin(kPi * (x - static_cast<float>(k)));
 }
 
 }  // namespace eng

@@ -104,7 +104,7 @@ struct TweenManager::Record {
     TweenValue Blend(const TweenValue& a, const TweenValue& b, float e) const {
         if (e == 0) return a;
         if (e == 1) return b;
-        if (access.rotation) return FromQuat(glm::slerp(ToQuat(a), ToQuat(b), e));
+        if (access.rotation) return FromQuat(math::Slerp(ToQuat(a), ToQuat(b), e));
         TweenValue r;
         for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] + (b.v[i] - a.v[i]) * e;
         return r;

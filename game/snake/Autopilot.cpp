@@ -29,7 +29,7 @@ const std::array<eng::Vec3, kDirections> kFan = [] {
     std::array<eng::Vec3, kDirections> fan;
     for (int i = 0; i < kDirections; ++i) {
         const float a = static_cast<float>(i) / kDirections * 2.0f * eng::kPi;
-        fan[size_t(i)] = eng::Vec3(std::sin(a), 0, std::cos(a));
+        fan[size_t(i)] = eng::Vec3(eng::math::Sin(a), 0, eng::math::Cos(a));
     }
     return fan;
 }();

@@ -68,6 +68,7 @@ bool MapGenerator::OnStartPath(int globalX, int globalY) const {
 void MapGenerator::Awake() {
     if (!ClaimInstance(Instance, this, false)) return;
     chunksInMemory.reserve(32);
+    leaving_.reserve(32);
     if (SessionManager* session = SessionManager::Instance.Get()) session->UpdateChunkPreset(*this);
     PopulateAdjacentChunks(true);
 }
@@ -117,16 +118,24 @@ void MapGenerator::EraseNotAdjacentChunks() {
     const int cx = currentLocation.x, cy = currentLocation.y;
     const bool loading = WorldObjects::Instance && WorldObjects::Instance->LoadingInstance;
     // Every chunk outside the standing square goes, however far the head
-    // jumped in one tick: a long frame can skip several chunks at once.
-    for (auto it = chunksInMemory.begin(); it != chunksInMemory.end();) {
-        eng::Node* chunk = it->second.Get();
+    // jumped in one tick: a long frame can skip several chunks at once. They
+    // go in the order of their keys, not of the map's hashing (which differs
+    // between the desktop and the web libraries): the order decides which
+    // pooled objects are back before the next chunk asks for them, and so
+    // what the pools draw from the random source.
+    leaving_.clear();
+    for (const auto& [key, node] : chunksInMemory) {
+        eng::Node* chunk = node.Get();
         ChunkGenerator* gen = chunk ? chunk->GetComponent<ChunkGenerator>() : nullptr;
-        if (gen && std::abs(gen->_chunkX - cx) <= 1 && std::abs(gen->_chunkY - cy) <= 1) {
-            ++it;
-            continue;
-        }
-        it = chunksInMemory.erase(it);
+        if (!gen || std::abs(gen->_chunkX - cx) > 1 || std::abs(gen->_chunkY - cy) > 1) leaving_.push_back(key);
+    }
+    std::sort(leaving_.begin(), leaving_.end());
+    for (const std::string& key : leaving_) {
+        auto it = chunksInMemory.find(key);
+        eng::Node* chunk = it->second.Get();
+        chunksInMemory.erase(it);
         if (!chunk) continue;
+        ChunkGenerator* gen = chunk->GetComponent<ChunkGenerator>();
         chunk->ShiftWithOrigin(eng::Vec3(100, 0, 100));  // one pass over the subtree, not node by node
         if (gen) {
             if (loading) gen->DestroyChunkImmediate();

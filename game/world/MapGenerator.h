@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/MathTypes.h"
 #include "engine/scene/Component.h"
@@ -56,6 +57,9 @@ public:
     eng::Vec2 startPathTo{0, 0};
     float startPathClearance = 0;  // cells either side; 0: no run-up kept clear
     bool OnStartPath(int globalX, int globalY) const;
+
+private:
+    std::vector<std::string> leaving_;  // EraseNotAdjacentChunks' keys, kept for its next call
 };
 
 }  // namespace tarrowin

@@ -1,5 +1,6 @@
 // One game in every build: the same seeded headless runs give the same
-// reports from the wasm module under node as from the desktop executable.
+// reports from the wasm module under node as from the desktop executable,
+// down to the state fingerprints taken every 600 ticks.
 import { strict as assert } from 'node:assert';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
@@ -34,7 +35,8 @@ const cases = [
 
 for (const c of cases) {
   test(`level ${c.level}, seed ${c.seed}${c.autopilot ? ', autopilot' : ''}: the same reports in wasm as natively`, () => {
-    const args = ['--headless', '--level', String(c.level), '--seed', String(c.seed), '--runs', String(c.runs), '--report', 'json'];
+    const args = ['--headless', '--level', String(c.level), '--seed', String(c.seed), '--runs', String(c.runs), '--report', 'json',
+                  '--state-hash'];
     if (c.autopilot) args.push('--autopilot');
     const data = mkdtempSync(join(tmpdir(), 'tw-native-'));
     try {
@@ -44,6 +46,7 @@ for (const c of cases) {
       const wasm = reports(process.execPath, ['--no-experimental-fetch', join(site, 'tarrowin.js'), ...args, '--data-dir', '/tmp/tw'],
                            { cwd: site });
       assert.equal(native.length, c.runs);
+      for (const r of native) assert.ok(r.stateHashes.length > 0, 'every run lasts past its first fingerprint');
       assert.deepEqual(wasm, native);
     } finally {
       rmSync(data, { recursive: true, force: true });

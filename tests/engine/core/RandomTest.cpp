@@ -37,3 +37,31 @@ TEST(Random, SeedReplaysTheSameSequence) {
     eng::Random::Seed(42);
     for (int v : a) EXPECT_EQ(v, eng::Random::Range(0, 1000000));
 }
+
+// Work done once and cached draws aside: the game's sequence goes on as if
+// it had not happened, and the aside draws are the same every time.
+TEST(Random, DrawsAsideLeaveTheGamesSequenceWhereItWas) {
+    eng::Random::Seed(5);
+    eng::Random::Next();
+    const uint64_t state = eng::Random::State(), draws = eng::Random::DrawCount();
+    const uint32_t next = [] {
+        eng::Random::Seed(5);
+        eng::Random::Next();
+        return eng::Random::Next();
+    }();
+    eng::Random::Seed(5);
+    eng::Random::Next();
+    uint32_t first = 0, again = 0;
+    {
+        eng::Random::Aside aside(9);
+        first = eng::Random::Next();
+    }
+    {
+        eng::Random::Aside aside(9);
+        again = eng::Random::Next();
+    }
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(eng::Random::State(), state);
+    EXPECT_EQ(eng::Random::DrawCount(), draws);
+    EXPECT_EQ(eng::Random::Next(), next);
+}
