@@ -111,6 +111,18 @@ TEST_F(ServicesJourney, RunsReachTheirBoardsTheScreenShowsThemRankedAndARestartK
     EXPECT_EQ(screenRows, expected);
 }
 
+TEST_F(ServicesJourney, ALevelOpenedStraightFromTheCommandLinePostsToItsOwnBoard) {
+    // As a link's ?level=7 opens it: no menu before, the run to game over.
+    game.level = 7;
+    const nlohmann::json state = Launch(R"([{"at": 1.0, "action": "Menu", "within": 3600}])", 30);
+    ASSERT_EQ(state["scene"], "menu") << state.dump();
+    const int best = Leaderboards::SecondsToMillis(state["bestTimes"]["level7"].get<float>());
+    ASSERT_GT(best, 0);
+    const nlohmann::json boards = Boards();
+    EXPECT_EQ(boards[7]["best"], best) << boards.dump();
+    EXPECT_EQ(boards[7]["rank"], 1);
+}
+
 TEST(ServicesTool, ABadCommandLineIsRefusedWithTheUsage) {
     std::ostringstream out, err;
     EXPECT_EQ(RunServicesTool("boards", {"--data-dir"}, out, err), 2);
