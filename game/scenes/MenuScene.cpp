@@ -487,6 +487,8 @@ void BuildMenuScene(eng::SceneGraph& g) {
     canvas->AddComponentWith<eng::Canvas>([](eng::Canvas& c) { c.matchWidthOrHeight = 0.5f; });
     canvas->AddComponent<eng::UIRect>();
     // The house banner holds the top; the menu's screens are laid out below it.
+    // Only the menu has one: in a run the top of the screen is the way ahead,
+    // the clock and the pause button, and a tap there must never leave the run.
     BannerStrip* banner = BuildHouseBanner(g);
     eng::Node* screens = Child(g, canvas, "Screens", {0, 0}, {1, 1});
     screens->AddComponentWith<BelowBanners>([&](BelowBanners& b) { b.strip = banner; });

@@ -287,7 +287,8 @@ void BannerStrip::BannerChanged(const eng::services::BannerState& banner) {
         iconImage->raycastTarget = false;
         iconImage->sprite = pictures::RoundedBox(64, 64, 14);
         iconImage->color = {0.20f, 0.45f, 0.30f, 1};
-        if (SnakeLooksCollection* looks = SnakeLooksCollection::Instance.Get(); looks && !looks->_snakeLooks.empty()) {
+        const SnakeLooksCollection* looks = SnakeLooksCollection::Instance.Get();
+        if (looks && !looks->_snakeLooks.empty() && looks->_snakeLooks.front()->storeIcon) {
             // The game's own picture: the first look coiled, as the store shows it.
             eng::Node* coil = Child(*g, icon, "Coil", {0, 0}, {1, 1}, {-8, -8});
             auto* coilImage = coil->AddComponent<eng::UIImage>();
@@ -307,7 +308,6 @@ void BannerStrip::BannerChanged(const eng::services::BannerState& banner) {
         card = &cards_.back();
     }
     if (eng::Node* n = card->node.Get()) n->SetActive(banner.loaded && banner.visible);
-    laidFor_ = {0, 0};  // lay the cards out again at the next late update
     if (const eng::Canvas* canvas = eng::ui::RootCanvasOf(GetNode())) LayOut(canvas->SizeFor(eng::Screen::Size()));
 }
 

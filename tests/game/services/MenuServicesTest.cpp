@@ -18,14 +18,6 @@
 namespace tarrowin::servicestest {
 namespace {
 
-struct RecordingLinks : eng::services::Links {
-    std::vector<std::string> opened;
-    bool Launch(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-};
-
 struct MenuServices : ServicesFixture {
     eng::services::HouseAdvertising ads{ServicesConfig::Get().houseBanner};
     RecordingLinks links;

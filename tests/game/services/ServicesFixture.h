@@ -12,6 +12,7 @@
 #include "engine/loop/Runtime.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/services/GamesService.h"
+#include "engine/services/Links.h"
 #include "engine/services/MainThread.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/services/Leaderboards.h"
@@ -60,6 +61,15 @@ struct RecordingGames : eng::services::GamesService {
     void ShowLeaderboardUI() override { calls.push_back("ShowLeaderboardUI"); }
     void ShowAchievementsUI() override { calls.push_back("ShowAchievementsUI"); }
     int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+};
+
+// Links the game asks to open, opened nowhere.
+struct RecordingLinks : eng::services::Links {
+    std::vector<std::string> opened;
+    bool Launch(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
 };
 
 struct ServicesFixture : ::testing::Test {

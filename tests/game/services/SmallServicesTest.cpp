@@ -95,14 +95,6 @@ TEST_F(SmallServices, TheServicesFrameAllocatesNothingOnceSignedIn) {
     eng::services::PushMessages::Install(nullptr);
 }
 
-struct RecordingLinks : eng::services::Links {
-    std::vector<std::string> opened;
-    bool Launch(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-};
-
 TEST_F(SmallServices, StoreButtonsOpenTheTwoConfiguredLinks) {
     RecordingLinks links;
     eng::services::Links::Install(&links);
