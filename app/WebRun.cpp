@@ -51,6 +51,9 @@ namespace {
 EM_JS(void, tw_page_first_frame, (), {
     if (Module.twFirstFrame) Module.twFirstFrame();
 });
+EM_JS(void, tw_page_leave, (), {
+    if (Module.twLeave) Module.twLeave();
+});
 EM_JS(void, tw_page_failed, (const char* message), {
     if (Module.twFailed) Module.twFailed(UTF8ToString(message));
 });
@@ -168,8 +171,12 @@ int RunOnPage(const Options& o) {
     };
     s.page->onContextLost = [] { SaveEverything(); };
     s.rt.onFrameStart = [] { FrontEndFrame(s.rt.Input(), eng::Screen::Size(), s.pause.get()); };
-    // A page cannot close itself: "Quit" goes back to the menu's own screen.
-    MenuController::OnExit = nullptr;
+    // "Leave Tarrowin?" confirmed: the saves go to storage, then the page
+    // leaves (an installed app's window closes, a tab goes back).
+    MenuController::OnExit = [] {
+        SaveEverything();
+        tw_page_leave();
+    };
     eng::ShareSheet::SetCurrent(&s.share);
     s.rt.onDraw = [] {
         const double t0 = eng::platform::WebPage::Time();

@@ -115,6 +115,15 @@
     },
     onRuntimeInitialized: function () { timings.started = performance.now(); },
     twFailed: fail,
+    // The menu's Quit: a window with nothing before it (an installed app, a
+    // tab opened for the game) closes; otherwise back to the page before.
+    // Either waits for the saves to be in IndexedDB.
+    twLeave: function () {
+      Module.twSyncSaves(function () {
+        window.close();
+        setTimeout(function () { if (!window.closed && history.length > 1) history.back(); }, 200);
+      });
+    },
     twContextLost: function () {
       fail('Restoring the picture…');
       setTimeout(function () { location.reload(); }, 400);

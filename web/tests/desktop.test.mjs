@@ -118,6 +118,35 @@ test('links open in a new tab that cannot reach the game; anything but http and 
   await context.close();
 });
 
+test('the menu\'s Quit leaves the page once the saves are kept: a window opened for the game closes, a tab goes back', async () => {
+  const context = await env.browser.newContext({ viewport: { width: 640, height: 360 } });
+  const quit = async (page) => {
+    await firstFrame(page);
+    await page.mouse.click(320, 180);
+    for (const label of ['Quit', 'Confirm']) {
+      await page.waitForFunction((l) => UTF8ToString(Module.ccall('tw_find_button', 'number', ['string'], [l])) !== '',
+                                 label, { timeout: 20000 });
+      const [x, y] = await buttonAt(page, label);
+      await page.mouse.click(x, y);
+    }
+  };
+  const opener = await context.newPage();
+  await opener.goto(`${env.origin}/manifest.webmanifest`);
+  const [game] = await Promise.all([context.waitForEvent('page'),
+                                    opener.evaluate((o) => { window.open(`${o}/?nosw`); }, env.origin)]);
+  await quit(game);
+  await game.waitForEvent('close', { timeout: 20000 });
+
+  // A tab the player browsed to the game in: back where they came from.
+  const tab = await context.newPage();
+  await tab.goto(`${env.origin}/manifest.webmanifest`);
+  await tab.evaluate((o) => { location.href = `${o}/?nosw`; }, env.origin);
+  await tab.waitForURL(/nosw/);
+  await quit(tab);
+  await tab.waitForURL(/manifest\.webmanifest$/, { timeout: 20000 });
+  await context.close();
+});
+
 test('a lost WebGL context brings the picture back, never a frozen black canvas', async () => {
   const context = await env.browser.newContext({ viewport: { width: 480, height: 360 } });
   const page = await context.newPage();

@@ -96,7 +96,13 @@ for (const [w, h] of sizes) {
   await page.goto(`${origin}/?level=1&seed=7&autopilot&profile&nosw`);
   await page.waitForFunction(() => window.twTimings && window.twTimings.firstFrame, null, { timeout: 60000 });
   await page.click('#tap');
-  await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._tw_status())).run, null, { timeout: 60000 });
+  // A first launch's help waits for a key: turned at once.
+  const t0 = Date.now();
+  for (let s; !(s = await page.evaluate(() => JSON.parse(UTF8ToString(Module._tw_status())))).run;) {
+    if (Date.now() - t0 > 90000) throw new Error(`no run after 90 s: ${JSON.stringify(s)}`);
+    if (s.help) await page.keyboard.press('Enter');
+    await page.waitForTimeout(100);
+  }
   const f0 = await page.evaluate(() => JSON.parse(UTF8ToString(Module._tw_status())).frames);
   await page.waitForTimeout(8000);
   const f1 = await page.evaluate(() => JSON.parse(UTF8ToString(Module._tw_status())).frames);
