@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/UIButton.h"
+#include "engine/render/UIFocus.h"
 #include "engine/render/UIImage.h"
 #include "engine/render/UIRect.h"
 #include "engine/render/UIText.h"
@@ -82,19 +83,48 @@ GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
     titleText->alignment = eng::TextAnchor::MiddleCenter;
     eng::Node* table = Child(g, panel, "Table", {0.03f, 0.20f}, {0.97f, 0.85f});
     eng::Node* close = Button(g, panel, "Close", "Close", {0.5f, 0}, {420, 130}, {0, 95}, kInk, nullptr, 60);
+    // The board page's view switch, over its table, and its way back.
+    eng::Node* tabs = Child(g, panel, "Views", {0.02f, 0.77f}, {0.98f, 0.85f});
+    eng::Node* back = Button(g, panel, "Back", "Back", {0.5f, 0}, {360, 130}, {-230, 95}, kInk, nullptr, 60);
+    eng::Node* noteNode = Child(g, panel, "Note", {0.03f, 0.155f}, {0.97f, 0.20f});
+    auto* noteText = noteNode->AddComponent<eng::UIText>("");
+    noteText->fontSize = 40;
+    noteText->bestFit = true;
+    noteText->maxFontSize = 40;
+    noteText->minFontSize = 20;
+    noteText->color = {0.62f, 0.68f, 0.78f, 1};
+    noteText->alignment = eng::TextAnchor::MiddleCenter;
     screen->SetActive(false);
 
     auto* s = root->AddComponentWith<GamesServiceScreen>([&](GamesServiceScreen& c) {
         c.screen = screen;
         c.title = titleText;
         c.table = table;
+        c.tabs = tabs;
+        c.back = back;
+        c.note = noteText;
     });
     eng::Ref<GamesServiceScreen> self = s;
-    if (auto* b = close->GetComponent<eng::UIButton>()) {
-        b->AddListener([self] {
-            if (GamesServiceScreen* c = self.Get()) c->Close();
-        });
+    auto on = [self](void (GamesServiceScreen::*act)()) {
+        return [self, act] {
+            if (GamesServiceScreen* c = self.Get()) (c->*act)();
+        };
+    };
+    if (auto* b = close->GetComponent<eng::UIButton>()) b->AddListener(on(&GamesServiceScreen::Close));
+    if (auto* b = back->GetComponent<eng::UIButton>()) b->AddListener(on(&GamesServiceScreen::Back));
+    static const char* const kTabNames[kPageViews] = {"All time", "Week", "Day", "Around me"};
+    for (int i = 0; i < kPageViews; ++i) {
+        // Each tab a quarter of the row, so a narrow phone's tabs never overlap.
+        eng::Node* slot = Child(g, tabs, "View", {0.25f * static_cast<float>(i), 0}, {0.25f * static_cast<float>(i + 1), 1});
+        Button(g, slot, kTabNames[i], kTabNames[i], {0.5f, 0.5f}, {215, 100}, {0, 0}, kRowInk,
+               [self, i] {
+                   GamesServiceScreen* c = self.Get();
+                   if (c && c->ShowingPage()) c->OpenBoard(c->PageQuery().boardId, static_cast<PageView>(i));
+               },
+               40);
     }
+    tabs->SetActive(false);
+    back->SetActive(false);
     return s;
 }
 
@@ -114,6 +144,9 @@ void GamesServiceScreen::RemapReferences(const eng::CloneMap& map) {
     screen = map.Map(screen);
     title = map.Map(title);
     table = map.Map(table);
+    tabs = map.Map(tabs);
+    back = map.Map(back);
+    note = map.Map(note);
 }
 
 bool GamesServiceScreen::Shown() const {
@@ -124,25 +157,91 @@ bool GamesServiceScreen::Shown() const {
 void GamesServiceScreen::Close() {
     if (eng::Node* s = screen.Get()) s->SetActive(false);
     rows_.clear();
+    SetMode(Mode::Boards);
+}
+
+void GamesServiceScreen::Back() {
+    if (mode_ != Mode::Page) return Close();
+    SetMode(Mode::Boards);
+    ShowLeaderboards(std::vector<BoardStanding>(boards_));
+}
+
+void GamesServiceScreen::SetMode(Mode mode) {
+    mode_ = mode;
+    if (eng::Node* t = tabs.Get()) t->SetActive(mode == Mode::Page);
+    if (eng::Node* b = back.Get()) b->SetActive(mode == Mode::Page);
+    if (eng::UIText* n = note.Get(); n && mode != Mode::Page) n->text.clear();
 }
 
 void GamesServiceScreen::Update() {
     if (!Shown()) return;
-    for (eng::Key k : {eng::Key::Escape, eng::Key::Enter, eng::Key::Space, eng::Key::Backspace})
-        if (eng::Input::GetKeyDown(k)) {
-            Close();
-            return;
-        }
+    // Escape and Backspace step back; Enter and Space close only while no
+    // control has the key focus (otherwise they press the focused control).
+    for (eng::Key k : {eng::Key::Escape, eng::Key::Backspace})
+        if (eng::Input::GetKeyDown(k)) return Back();
+    if (!eng::ui::FocusVisible())
+        for (eng::Key k : {eng::Key::Enter, eng::Key::Space})
+            if (eng::Input::GetKeyDown(k)) return Close();
+}
+
+void GamesServiceScreen::OpenBoard(const std::string& boardId, PageView view) {
+    eng::services::GamesService* service = eng::services::GamesService::Active();
+    if (!service) return;
+    query_ = {boardId, eng::services::BoardSpan::AllTime, view == PageView::AroundMe, 10};
+    if (view == PageView::Week) query_.span = eng::services::BoardSpan::Week;
+    if (view == PageView::Day) query_.span = eng::services::BoardSpan::Day;
+    pageTitle_ = boardId;
+    for (const BoardStanding& b : boards_)
+        if (b.id == boardId) pageTitle_ = b.displayName;
+    SetMode(Mode::Page);
+    // The tab on show stands out; the others stay plain.
+    if (eng::Node* t = tabs.Get()) {
+        int i = 0;
+        for (eng::Node* slot : t->Children())
+            for (eng::Node* tab : slot->Children())
+                if (auto* image = tab->GetComponent<eng::UIImage>())
+                    image->color = i++ == static_cast<int>(view) ? kAccent : kRowInk;
+    }
+    Present(pageTitle_, {{"Rank", "Player", "Time", "Date"}}, {0, 0.16f, 0.56f, 0.78f, 1});
+    if (eng::UIText* n = note.Get()) n->text = "Loading...";
+    service->ShowBoardPage(query_);
+}
+
+void GamesServiceScreen::ShowBoardPage(const eng::services::BoardPage& page) {
+    // A late answer for a page the player has left is not drawn.
+    const auto& q = page.query;
+    if (mode_ != Mode::Page || q.boardId != query_.boardId || q.span != query_.span || q.aroundMe != query_.aroundMe)
+        return;
+    std::vector<std::vector<std::string>> rows{{"Rank", "Player", "Time", "Date"}};
+    int mine = -1;
+    for (const eng::services::BoardRow& r : page.rows) {
+        if (r.mine) mine = static_cast<int>(rows.size());
+        rows.push_back({eng::ToText(r.rank), r.name, BoardTime(r.score), r.date.empty() ? "-" : r.date});
+    }
+    Present(pageTitle_, std::move(rows), {0, 0.16f, 0.56f, 0.78f, 1}, {}, mine);
+    if (eng::UIText* n = note.Get()) {
+        const char* where = page.online ? "Online board" : "Board of the players on this device";
+        if (!page.ok) n->text = page.online ? "The scores service could not be reached." : "This board cannot be shown.";
+        else if (page.rows.empty())
+            n->text = eng::Str(query_.aroundMe ? "You have no time on this board yet" : "No times yet", " - ", where);
+        else n->text = where;
+    }
 }
 
 void GamesServiceScreen::ShowLeaderboards(const std::vector<BoardStanding>& boards) {
     std::vector<std::vector<std::string>> rows{{"Board", "Best", "Rank", "Date"}};
+    std::vector<std::string> links;
     for (const BoardStanding& b : boards) {
         const std::string best = b.best ? BoardTime(*b.best) : "-";
-        const std::string rank = b.rank > 0 ? eng::Str(b.rank, " of ", b.players) : "-";
+        // An online board does not say how many players it holds.
+        const std::string rank = b.rank <= 0 ? "-" : b.players > 0 ? eng::Str(b.rank, " of ", b.players) : eng::ToText(b.rank);
         rows.push_back({b.displayName, best, rank, b.date.empty() ? "-" : b.date});
+        links.push_back(b.id);
     }
-    Present("Leaderboards", std::move(rows), {0, 0.36f, 0.59f, 0.76f, 1});
+    boards_ = boards;
+    SetMode(Mode::Boards);
+    Present("Leaderboards", std::move(rows), {0, 0.36f, 0.59f, 0.76f, 1}, links);
+    if (eng::UIText* n = note.Get()) n->text = boards.empty() ? "" : "Choose a board to see its times";
 }
 
 void GamesServiceScreen::ShowAchievements(const std::vector<AchievementStanding>& achievements) {
@@ -151,11 +250,13 @@ void GamesServiceScreen::ShowAchievements(const std::vector<AchievementStanding>
         rows.push_back({a.id, a.unlocked ? "Unlocked" : eng::Str(static_cast<int>(a.percent), "%"),
                         eng::ToText(a.steps)});
     if (achievements.empty()) rows.push_back({"None yet", "", ""});
+    SetMode(Mode::Achievements);
     Present("Achievements", std::move(rows), {0, 0.55f, 0.80f, 1});
 }
 
 void GamesServiceScreen::Present(const std::string& heading, std::vector<std::vector<std::string>> rows,
-                                 const std::vector<float>& edges) {
+                                 const std::vector<float>& edges, const std::vector<std::string>& links,
+                                 int highlightRow) {
     eng::SceneGraph* g = eng::SceneGraph::Current();
     eng::Node* parent = table.Get();
     if (!g || !parent) return;
@@ -165,9 +266,19 @@ void GamesServiceScreen::Present(const std::string& heading, std::vector<std::ve
     for (size_t r = 0; r < rows.size(); ++r) {
         const float top = 1.0f - rowHeight * static_cast<float>(r);
         eng::Node* row = Child(*g, parent, "Row", {0, top - rowHeight}, {1, top});
-        if (r % 2 == 1) row->AddComponent<eng::UIImage>()->color = {1, 1, 1, 0.05f};
+        const bool link = r > 0 && r - 1 < links.size();
+        const bool mine = static_cast<int>(r) == highlightRow;
+        if (r % 2 == 1 || link || mine)
+            row->AddComponent<eng::UIImage>()->color = mine ? eng::Color{kAccent.x, kAccent.y, kAccent.z, 0.22f}
+                                                            : eng::Color{1, 1, 1, r % 2 == 1 ? 0.05f : 0.015f};
+        if (link) {
+            eng::Ref<GamesServiceScreen> self = this;
+            row->AddComponent<eng::UIButton>()->AddListener([self, id = links[r - 1]] {
+                if (GamesServiceScreen* s = self.Get()) s->OpenBoard(id);
+            });
+        }
         for (size_t c = 0; c < rows[r].size() && c + 1 < edges.size(); ++c)
-            Cell(*g, row, rows[r][c], edges[c], edges[c + 1], r == 0 ? kAccent : kRowInk,
+            Cell(*g, row, rows[r][c], edges[c], edges[c + 1], r == 0 ? kAccent : mine ? kInk : kRowInk,
                  c == 0 ? eng::TextAnchor::MiddleLeft : eng::TextAnchor::MiddleCenter);
     }
     rows_ = std::move(rows);
@@ -224,6 +335,8 @@ void ServicesPump::Awake() { ClaimInstance(Instance, this, true); }
 void ServicesPump::Update() {
     if (Instance.Get() != this) return;
     eng::services::MainThread::DeliverPending();
+    if (eng::services::GamesService* games = eng::services::GamesService::Installed())
+        games->Poll(eng::Time::RealtimeSinceStartup());
     if (eng::services::PushMessages* push = eng::services::PushMessages::Installed())
         push->Poll(eng::Time::RealtimeSinceStartup());
 }
