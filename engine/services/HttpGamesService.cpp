@@ -245,6 +245,18 @@ void HttpGamesService::ReportScore(int64_t score, std::string_view boardId, Comp
     // reposted at sign-in must not take the token of the run under way.
     const bool fits = run != runs_.end() && static_cast<double>(score) <= (now_ - run->second.began) * 1000.0 + 2000.0;
     if (!fits) {
+        // A best reposted at sign-in: already on the server, or on its way
+        // there in the queue (then it is told with that post), or not postable.
+        auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Post& p) {
+            return p.board == board->ServiceId() && p.score >= score;
+        });
+        if (waiting != queue_.end()) {
+            waiting->done = [first = std::move(waiting->done), done = std::move(done)](bool ok) {
+                if (first) first(ok);
+                if (done) done(ok);
+            };
+            return;
+        }
         auto d = delivered_.find(board->ServiceId());
         const bool held = d != delivered_.end() && d->second >= score;
         Debug(Str("a score of ", score, " on ", board->ServiceId(), held ? " is already there" : " has no run token"));

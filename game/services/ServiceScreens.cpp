@@ -168,8 +168,19 @@ void GamesServiceScreen::Back() {
 
 void GamesServiceScreen::SetMode(Mode mode) {
     mode_ = mode;
-    if (eng::Node* t = tabs.Get()) t->SetActive(mode == Mode::Page);
-    if (eng::Node* b = back.Get()) b->SetActive(mode == Mode::Page);
+    const bool page = mode == Mode::Page;
+    if (eng::Node* t = tabs.Get()) t->SetActive(page);
+    if (eng::Node* b = back.Get()) b->SetActive(page);
+    // A page's table makes room for the tabs above it; Close stands beside Back.
+    if (eng::Node* t = table.Get())
+        if (auto* r = t->GetComponent<eng::UIRect>()) r->SetAnchors({0.03f, 0.20f}, {0.97f, page ? 0.76f : 0.85f});
+    if (eng::Node* b = back.Get())
+        if (eng::Node* panel = b->Parent())
+            if (eng::Node* close = panel->FindChild("Close"))
+                if (auto* r = close->GetComponent<eng::UIRect>()) {
+                    r->anchoredPosition.x = page ? 230.0f : 0.0f;
+                    r->sizeDelta.x = page ? 360.0f : 420.0f;
+                }
     if (eng::UIText* n = note.Get(); n && mode != Mode::Page) n->text.clear();
 }
 
