@@ -43,7 +43,8 @@ PlatformServices::PlatformServices(Settings settings)
     : games_(GamesSettings(settings)),
       ads_(ServicesConfig::Get().houseBanner),
       links_(settings.links ? std::move(settings.links) : std::make_unique<eng::services::LoggedLinks>()) {
-    const std::string url = settings.scoresUrl.value_or(ServicesConfig::Get().scoresUrl);
+    std::string url = settings.scoresUrl.value_or(ServicesConfig::Get().scoresUrl);
+    if (url == "page") url = eng::services::PageOrigin();  // the web page's own server, if it is one
     if (!url.empty()) {
         http_ = eng::services::MakePlatformHttpClient();
         eng::services::HttpGamesService::Settings online;

@@ -57,5 +57,8 @@ public:
 
 // This build's backend; null where the platform has none.
 std::unique_ptr<HttpClient> MakePlatformHttpClient();
+// The address the page was loaded from ("http://192.168.1.20:8090") in the
+// web build; empty elsewhere.
+std::string PageOrigin();
 
 }  // namespace eng::services

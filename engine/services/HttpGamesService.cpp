@@ -148,7 +148,7 @@ void HttpGamesService::Authenticate(Completion done) {
         player_ = token.substr(0, token.find('.'));
         // The account exists: the server only has to be there.
         Request("GET", "/v1/health", "", false, [this, answerAll, unreachable](HttpResponse r) {
-            if (!r.Reached() || r.status >= 500) return unreachable(r);
+            if (r.status != 200) return unreachable(r);
             answerAll(true);
             Debug("signed in");
             nextTry_ = now_;
@@ -156,7 +156,9 @@ void HttpGamesService::Authenticate(Completion done) {
         return;
     }
     Request("POST", "/v1/players", "{}", false, [this, answerAll, unreachable](HttpResponse r) {
-        if (Transient(r) && r.status != 429) return unreachable(r);
+        // Not there, or no scores service there (a page served by another
+        // server answers 404): the launch goes on with the local boards.
+        if (r.status != 201 && r.status != 429) return unreachable(r);
         json body = json::parse(r.body, nullptr, false);
         if (r.status != 201 || !body.is_object() || !body.value("token", json()).is_string() ||
             !body.value("player", json()).is_string()) {

@@ -57,9 +57,10 @@ ServicesConfig ServicesConfig::Load(std::string_view servicesResource, std::stri
     if (auto doc = eng::LoadJsonResource(servicesResource)) {
         if (auto scores = doc->find("scores"); doc->is_object() && scores != doc->end()) {
             if (!scores->is_string())
-                eng::Log::Warning(file, ": \"scores\" should be the scores server's http(s) address or \"\"; no server is used.");
-            else if (!scores->get_ref<const std::string&>().empty() && !eng::services::IsHttpUrl(scores->get<std::string>()))
-                eng::Log::Warning(file, ": \"scores\" is not an http(s) address; no server is used.");
+                eng::Log::Warning(file, ": \"scores\" should be the scores server's http(s) address, \"page\" or \"\"; no server is used.");
+            else if (!scores->get_ref<const std::string&>().empty() && scores->get<std::string>() != "page" &&
+                     !eng::services::IsHttpUrl(scores->get<std::string>()))
+                eng::Log::Warning(file, ": \"scores\" is not an http(s) address or \"page\"; no server is used.");
             else
                 c.scoresUrl = scores->get<std::string>();
         }

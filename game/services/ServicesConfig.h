@@ -1,7 +1,8 @@
 #pragma once
 // The game's accounts with outside services, read from data/services.json:
 //
-//   {"scores": "http://host:8090" (the game's scores server; "" or absent: none),
+//   {"scores": "http://host:8090" (the game's scores server; "page": the one
+//              that served the web page, none on the desktop; "" or absent: none),
 //    "leaderboards": {"total": {"id", "name", "scoresId"},
 //                     "levels": [{"constant", "id", "name", "scoresId"}, ...eight, in level order]},
 //    "advertising": {"sample": {"applicationId", "bannerUnitId"},
@@ -50,7 +51,7 @@ struct AdAccount {
 };
 
 struct ServicesConfig {
-    std::string scoresUrl;  // empty: no scores server; else an http(s) address
+    std::string scoresUrl;  // empty: no scores server; "page" or an http(s) address
     std::string totalBoardId;
     std::string totalBoardScoresId;
     std::array<std::string, 8> levelBoardScoresIds;

@@ -236,5 +236,6 @@ void SocketHttpClient::Work() {
 }
 
 std::unique_ptr<HttpClient> MakePlatformHttpClient() { return std::make_unique<SocketHttpClient>(); }
+std::string PageOrigin() { return {}; }
 
 }  // namespace eng::services

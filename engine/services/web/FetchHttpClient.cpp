@@ -1,7 +1,10 @@
 #include "engine/services/web/FetchHttpClient.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -71,5 +74,18 @@ void FetchHttpClient::Send(HttpRequest request, Done done) {
 }
 
 std::unique_ptr<HttpClient> MakePlatformHttpClient() { return std::make_unique<FetchHttpClient>(); }
+
+std::string PageOrigin() {
+    char* origin = reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT({
+        var text = (typeof location !== 'undefined' && location.origin) ? location.origin : '';
+        var size = lengthBytesUTF8(text) + 1;
+        var out = _malloc(size);
+        stringToUTF8(text, out, size);
+        return out;
+    })));
+    std::string out = origin ? origin : "";
+    free(origin);
+    return IsHttpUrl(out) ? out : std::string();
+}
 
 }  // namespace eng::services
