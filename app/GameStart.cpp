@@ -44,7 +44,20 @@ PlatformServices::PlatformServices(Settings settings)
     : games_(GamesSettings(settings)),
       ads_(ServicesConfig::Get().houseBanner),
       links_(settings.links ? std::move(settings.links) : std::make_unique<eng::services::LoggedLinks>()) {
-    eng::services::GamesService::Install(&games_);
+    std::string url = settings.scoresUrl.value_or(ServicesConfig::Get().scoresUrl);
+    if (url == "page") url = eng::services::PageOrigin();  // the web page's own server, if it is one
+    if (!url.empty()) {
+        http_ = eng::services::MakePlatformHttpClient();
+        eng::services::HttpGamesService::Settings online;
+        online.url = url;
+        online.boards = ServicesConfig::Get().Boards();
+        online.http = http_.get();
+        online.fallback = &games_;
+        online.playerName = settings.player;
+        online_ = std::make_unique<eng::services::HttpGamesService>(std::move(online));
+        eng::Log::Info("Scores go to the server at ", url, ".");
+    }
+    eng::services::GamesService::Install(online_ ? static_cast<eng::services::GamesService*>(online_.get()) : &games_);
     eng::services::Advertising::Install(&ads_);
     eng::services::PushMessages::Install(&push_);
     eng::services::Links::Install(links_.get());

@@ -3,10 +3,13 @@
 // preferences opened in the data folder, the platform services installed,
 // and the scenes registered with the one the command line asks for loaded.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/services/FolderPushMessages.h"
 #include "engine/services/HouseAdvertising.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/HttpGamesService.h"
 #include "engine/services/Links.h"
 #include "engine/services/LocalGamesService.h"
 #include "engine/storage/KeyValueStore.h"
@@ -31,25 +34,32 @@ private:
     eng::KeyValueStore* previous_;
 };
 
-// The services that work on this machine with no network, installed while
-// it lives: the local games service (boards in the data folder), the house
-// banner, pushed messages read from the data folder, and `links` (null: links
-// are only logged, for runs without a desktop).
+// The platform services, installed while it lives: the games service (the
+// scores server when one is named, with the local boards in the data folder
+// behind it for a launch that cannot reach it; else the local boards alone),
+// the house banner, pushed messages read from the data folder, and `links`
+// (null: links are only logged, for runs without a desktop).
 class PlatformServices {
 public:
     struct Settings {
         std::string player = "Local Player";
         bool signInFails = false;
         std::unique_ptr<eng::services::Links> links;
+        // The scores server's address; "" for none; unset: data/services.json's.
+        std::optional<std::string> scoresUrl;
     };
     explicit PlatformServices(Settings settings);
     ~PlatformServices();
     PlatformServices(const PlatformServices&) = delete;
     PlatformServices& operator=(const PlatformServices&) = delete;
     eng::services::LocalGamesService& Games() { return games_; }
+    // The scores server's backend; null when no server is named.
+    eng::services::HttpGamesService* Online() { return online_.get(); }
 
 private:
     eng::services::LocalGamesService games_;
+    std::unique_ptr<eng::services::HttpClient> http_;
+    std::unique_ptr<eng::services::HttpGamesService> online_;
     eng::services::HouseAdvertising ads_;
     eng::services::FolderPushMessages push_;
     std::unique_ptr<eng::services::Links> links_;

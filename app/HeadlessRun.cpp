@@ -38,7 +38,7 @@ long ResidentKb() {
 int RunLevelsHeadless(const Options& o, std::ostream& out) {
     eng::Runtime rt;
     StoredPreferences preferences;
-    PlatformServices services({o.player, o.signInFails, nullptr});
+    PlatformServices services({o.player, o.signInFails, nullptr, o.scores});
     Autopilot pilot;
     if (o.autopilot) rt.Input().Attach(pilot);
     StartScenes(rt.Scene(), 0);
@@ -104,7 +104,7 @@ int RunJourneyHeadless(const Options& o, std::ostream& out, std::ostream& err,
     eng::Screen::SetSize({1280, 720});
     eng::Runtime rt;
     StoredPreferences preferences;
-    PlatformServices services({o.player, o.signInFails, nullptr});
+    PlatformServices services({o.player, o.signInFails, nullptr, o.scores});
     Autopilot pilot;
     if (o.autopilot) rt.Input().Attach(pilot);
     StartScenes(rt.Scene(), o.level, o.diagnostics);

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "engine/services/HttpClient.h"
+
 #include <charconv>
 #include <cctype>
 #include <cerrno>
@@ -88,6 +90,8 @@ std::string HelpText() {
            "                      the run ends at the last event plus --frames frames\n"
            "  --player NAME       local games-service profile that signs in (default \"Local Player\")\n"
            "  --sign-in-fails     the local games service refuses every sign-in\n"
+           "  --scores URL        the scores server to sign in to and post to (http://host:port), or\n"
+           "                      off for the boards on this device only (default: data/services.json)\n"
            "  --quiet             log warnings and errors only\n"
            "  --help              show this help\n";
 }
@@ -130,6 +134,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             }
             o.player = v;
+        } else if (a == "--scores") {
+            if (!value(v)) break;
+            if (v != "off" && !eng::services::IsHttpUrl(v)) {
+                r.error = "--scores takes an http:// or https:// address, or off (got '" + v + "')";
+                break;
+            }
+            o.scores = v == "off" ? std::string() : v;
         } else if (a == "--shade-per-pixel") {
             o.shadePerPixel = true;
         } else if (a == "--windowed") {

@@ -29,6 +29,7 @@ struct Options {
     bool stateHash = false;   // with --report json: the state fingerprints of each run
     std::string player = "Local Player";  // the local games-service profile that signs in
     bool signInFails = false;             // the local games service refuses every sign-in
+    std::optional<std::string> scores;    // the scores server's address; "" for none; unset: data/services.json's
     bool shadePerPixel = false;  // the reference shading, for measuring
     bool diagnostics = false;    // diagnostic aids: the frame-rate counter, the journal's test keys
     std::string inputFile;    // a scripted journey to replay; empty: none

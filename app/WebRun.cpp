@@ -153,7 +153,7 @@ int RunOnPage(const Options& o) {
     // folder, kept in IndexedDB like the saves), the house banner, the push
     // folder, and links in a new tab.
     s.services = std::make_unique<PlatformServices>(
-        PlatformServices::Settings{o.player, o.signInFails, std::make_unique<eng::services::WebLinks>()});
+        PlatformServices::Settings{o.player, o.signInFails, std::make_unique<eng::services::WebLinks>(), o.scores});
     StartScenes(s.rt.Scene(), o.level, o.diagnostics);
     if (o.autopilot) s.rt.Input().Attach(s.pilot);
     s.pause = std::make_unique<PauseControl>(s.rt.Scene(), s.rt.Audio());

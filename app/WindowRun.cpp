@@ -86,7 +86,7 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     StoredPreferences preferences;
     // A picture run opens nothing on the desktop.
     PlatformServices services({o.player, o.signInFails,
-                               capturing ? nullptr : std::make_unique<eng::services::XdgOpenLinks>()});
+                               capturing ? nullptr : std::make_unique<eng::services::XdgOpenLinks>(), o.scores});
     // Shared pictures open in the desktop's viewer and their message goes to
     // the clipboard; a picture run keeps to the data folder.
     eng::services::DesktopShareSheet share(

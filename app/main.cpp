@@ -31,7 +31,7 @@ namespace {
 int RunHeadless(const tarrowin::app::Options& o) {
     eng::Runtime rt;
     tarrowin::app::StoredPreferences preferences;
-    tarrowin::app::PlatformServices services({o.player, o.signInFails, nullptr});
+    tarrowin::app::PlatformServices services({o.player, o.signInFails, nullptr, o.scores});
     tarrowin::app::StartScenes(rt.Scene(), o.level, o.diagnostics);
 
     auto t0 = std::chrono::steady_clock::now();

@@ -18,6 +18,9 @@
 
 namespace eng::services {
 
+// The UTC day of a moment, "YYYY-MM-DD".
+std::string UtcDate(int64_t secondsSince1970);
+
 // Options of a games-service client. The game builds it with the defaults.
 struct ClientConfiguration {
     bool requestServerAuthCode = false;
@@ -29,6 +32,9 @@ struct ClientConfiguration {
 struct BoardInfo {
     std::string id;
     std::string displayName;
+    std::string serviceId;  // the board's name on an online service; empty: `id`
+    bool computed = false;  // the service works it out itself (the total): posts to it are not sent
+    const std::string& ServiceId() const { return serviceId.empty() ? id : serviceId; }
 };
 
 // One board as the signed-in player stands on it.
@@ -48,15 +54,46 @@ struct AchievementStanding {
     bool unlocked = false;
 };
 
+// Which entries of a board a page holds: the best of each player over all
+// time, this week (UTC, from Monday) or today (UTC); the top of the board,
+// or the window with the signed-in player in the middle.
+enum class BoardSpan { AllTime, Week, Day };
+
+struct BoardPageQuery {
+    std::string boardId;
+    BoardSpan span = BoardSpan::AllTime;
+    bool aroundMe = false;
+    int limit = 10;  // 1 to 100
+};
+
+struct BoardRow {
+    int rank = 0;
+    std::string name;
+    int64_t score = 0;
+    std::string date;  // UTC day of the entry, "YYYY-MM-DD"; may be empty
+    bool mine = false;
+};
+
+struct BoardPage {
+    BoardPageQuery query;
+    std::string displayName;
+    bool ok = false;     // false: the page could not be read (rows empty)
+    bool online = false; // the rows come from a server, not this device
+    std::vector<BoardRow> rows;
+};
+
 // Draws the service's screens in the game.
 class ScreenPresenter {
 public:
     virtual ~ScreenPresenter() = default;
     virtual void ShowLeaderboards(const std::vector<BoardStanding>& boards) = 0;
     virtual void ShowAchievements(const std::vector<AchievementStanding>& achievements) = 0;
+    // One page of one board, the answer to GamesService::ShowBoardPage.
+    virtual void ShowBoardPage(const BoardPage&) {}
 };
 
 using Completion = std::function<void(bool success)>;
+using PageDone = std::function<void(BoardPage page)>;
 
 class GamesService {
 public:
@@ -77,6 +114,17 @@ public:
     virtual void IncrementAchievement(std::string_view achievementId, int steps, Completion done) = 0;
     virtual void ShowLeaderboardUI() = 0;
     virtual void ShowAchievementsUI() = 0;
+
+    // A run on `boardId` begins now. A service that checks a score against
+    // its run's age issues the run's token here; others ignore it.
+    virtual void BeginRun(std::string_view /*boardId*/) {}
+    // `done` runs once, on the main thread, with the page (ok false when the
+    // board cannot be read, or while signed out).
+    virtual void LoadBoardPage(const BoardPageQuery& query, PageDone done) = 0;
+    // Loads the page and hands it to the presenter.
+    void ShowBoardPage(const BoardPageQuery& query);
+    // Once a frame with the real time in seconds: retries, time-outs.
+    virtual void Poll(double /*realSeconds*/) {}
 
     // The backend the app installed (not owned); null when none is. Returns
     // the one installed before. Uninstalling the active service deactivates it.

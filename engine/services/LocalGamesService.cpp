@@ -15,19 +15,29 @@ namespace {
 
 using nlohmann::json;
 
-// Civil date of a day count since 1970-01-01 (proleptic Gregorian).
-std::string DateText(int64_t seconds) {
-    int64_t z = (seconds >= 0 ? seconds : seconds - 86399) / 86400 + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    return Str(PadInt(year, 4), "-", PadInt(month, 2), "-", PadInt(day, 2));
+// Days since 1970-01-01 of "YYYY-MM-DD"; nullopt for anything else.
+std::optional<int64_t> DayNumber(std::string_view date) {
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+    int64_t parts[3] = {0, 0, 0};
+    const size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i)
+        for (size_t k = starts[i]; k < starts[i] + lengths[i]; ++k) {
+            if (date[k] < '0' || date[k] > '9') return std::nullopt;
+            parts[i] = parts[i] * 10 + (date[k] - '0');
+        }
+    int64_t y = parts[0];
+    const int64_t m = parts[1], d = parts[2];
+    if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
+
+// Weeks turn on Mondays; 1 January 1970 was a Thursday.
+int64_t WeekOf(int64_t day) { return (day + 3 >= 0 ? day + 3 : day - 3) / 7; }
 
 }  // namespace
 
@@ -113,13 +123,14 @@ bool LocalGamesService::KnowsBoard(std::string_view id) const {
     return std::any_of(settings_.boards.begin(), settings_.boards.end(), [&](const BoardInfo& b) { return b.id == id; });
 }
 
-std::string LocalGamesService::Today() const {
-    const int64_t now = settings_.clock ? settings_.clock()
-                                        : std::chrono::duration_cast<std::chrono::seconds>(
-                                              std::chrono::system_clock::now().time_since_epoch())
-                                              .count();
-    return DateText(now);
+int64_t LocalGamesService::Now() const {
+    return settings_.clock ? settings_.clock()
+                           : std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
 }
+
+std::string LocalGamesService::Today() const { return UtcDate(Now()); }
 
 void LocalGamesService::Initialize(const ClientConfiguration&) {
     initialized_ = true;
@@ -188,6 +199,46 @@ void LocalGamesService::ShowLeaderboardUI() {
 void LocalGamesService::ShowAchievementsUI() {
     if (!signedIn_) return Debug("achievements not shown: not signed in");
     if (ScreenPresenter* p = Presenter()) p->ShowAchievements(Achievements());
+}
+
+void LocalGamesService::LoadBoardPage(const BoardPageQuery& query, PageDone done) {
+    BoardPage page{query};
+    auto info = std::find_if(settings_.boards.begin(), settings_.boards.end(),
+                             [&](const BoardInfo& b) { return b.id == query.boardId; });
+    page.ok = signedIn_ && info != settings_.boards.end();
+    if (page.ok) {
+        page.displayName = info->displayName;
+        const int64_t today = Now() >= 0 ? Now() / 86400 : (Now() - 86399) / 86400;
+        for (const auto& [name, profile] : profiles_) {
+            auto e = profile.boards.find(query.boardId);
+            if (e == profile.boards.end()) continue;
+            const auto day = DayNumber(e->second.date);
+            if (query.span == BoardSpan::Day && day != today) continue;
+            if (query.span == BoardSpan::Week && (!day || WeekOf(*day) != WeekOf(today))) continue;
+            page.rows.push_back({0, name, e->second.best, e->second.date, name == settings_.player});
+        }
+        // Higher first; ties to the earlier day, then by name, as the server orders them.
+        std::sort(page.rows.begin(), page.rows.end(), [](const BoardRow& a, const BoardRow& b) {
+            if (a.score != b.score) return a.score > b.score;
+            if (a.date != b.date) return a.date < b.date;
+            return a.name < b.name;
+        });
+        for (size_t i = 0; i < page.rows.size(); ++i) page.rows[i].rank = static_cast<int>(i) + 1;
+        const size_t limit = static_cast<size_t>(std::clamp(query.limit, 1, 100));
+        size_t first = 0;
+        if (query.aroundMe) {
+            auto me = std::find_if(page.rows.begin(), page.rows.end(), [](const BoardRow& r) { return r.mine; });
+            if (me == page.rows.end()) page.rows.clear();
+            else {
+                const size_t at = static_cast<size_t>(me - page.rows.begin());
+                first = at > limit / 2 ? at - limit / 2 : 0;
+                if (page.rows.size() > limit) first = std::min(first, page.rows.size() - limit);
+            }
+        }
+        if (first > 0) page.rows.erase(page.rows.begin(), page.rows.begin() + static_cast<std::ptrdiff_t>(first));
+        if (page.rows.size() > limit) page.rows.resize(limit);
+    }
+    if (done) MainThread::Post([done = std::move(done), page = std::move(page)]() mutable { done(std::move(page)); });
 }
 
 std::vector<BoardStanding> LocalGamesService::Boards() const {

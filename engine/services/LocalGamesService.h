@@ -42,6 +42,9 @@ public:
     void IncrementAchievement(std::string_view achievementId, int steps, Completion done) override;
     void ShowLeaderboardUI() override;
     void ShowAchievementsUI() override;
+    // Pages from the local profiles: a profile keeps one best per board, so
+    // the week and the day hold the profiles whose best was set in them.
+    void LoadBoardPage(const BoardPageQuery& query, PageDone done) override;
 
     // The configured player's standing on every board, in display order.
     std::vector<BoardStanding> Boards() const;
@@ -68,6 +71,7 @@ private:
     bool Save();
     bool KnowsBoard(std::string_view id) const;
     std::string Today() const;
+    int64_t Now() const;
     void Debug(std::string_view line) const;
     static void Answer(Completion done, bool success);
 

@@ -30,11 +30,15 @@ void Leaderboards::Awake() {
     GameManager::OnAddScoreToLeaderboard = [](int milliseconds, int levelIndex) {
         if (Leaderboards* l = Instance.Get()) l->OnAddScoreToLeaderboard(milliseconds, levelIndex);
     };
+    GameManager::OnRunBegins = [](int levelIndex) {
+        if (Leaderboards* l = Instance.Get()) l->OnRunBegins(levelIndex);
+    };
 }
 
 void Leaderboards::OnDestroy() {
     if (!isInstance_) return;
     GameManager::OnAddScoreToLeaderboard = nullptr;
+    GameManager::OnRunBegins = nullptr;
     Instance = nullptr;
 }
 
@@ -79,6 +83,13 @@ void Leaderboards::OnAddScoreToLeaderboard(int scoreMillis, int level) {
         if (success) eng::Log::Info("Update Score Success");
         else eng::Log::Warning("Update Score Fail");
     });
+}
+
+void Leaderboards::OnRunBegins(int level) {
+    GamesService* service = GamesService::Active();
+    if (!service || !service->IsAuthenticated()) return;
+    if (level < -1 || level >= static_cast<int>(levelIds.size())) return;
+    service->BeginRun(level == -1 ? totalLevelID : levelIds[static_cast<size_t>(level)]);
 }
 
 void Leaderboards::OnShowLeaderBoard() {

@@ -33,6 +33,9 @@ public:
     void OnAddScoreToLeaderboard(int scoreMillis, int level);
     // Signed out: starts a sign-in instead.
     void OnShowLeaderBoard();
+    // A run on level index `level` (-1: the total board) begins; the service
+    // may issue the run's token. Ignored while signed out.
+    void OnRunBegins(int level);
 
     // Seconds as the boards take them: seconds x 1000 in single precision,
     // truncated toward zero; beyond the int range (or NaN) it is clamped.

@@ -92,6 +92,19 @@ GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
     eng::Node* close = Button(g, panel, "Close", "Close", {0, 0}, {0, 130}, {0, 95}, kInk, nullptr, 50);
     other->GetComponent<eng::UIRect>()->SetAnchors({0.06f, 0}, {0.48f, 0});
     close->GetComponent<eng::UIRect>()->SetAnchors({0.52f, 0}, {0.94f, 0});
+    // A board page's view switch over its table, its way back where the
+    // switch button stands, and a line saying where its times come from.
+    eng::Node* tabs = Child(g, panel, "Views", {0.02f, 0.77f}, {0.98f, 0.85f});
+    eng::Node* back = Button(g, panel, "Back", "Back", {0, 0}, {0, 130}, {0, 95}, kInk, nullptr, 50);
+    back->GetComponent<eng::UIRect>()->SetAnchors({0.06f, 0}, {0.48f, 0});
+    eng::Node* noteNode = Child(g, panel, "Note", {0.03f, 0.155f}, {0.97f, 0.20f});
+    auto* noteText = noteNode->AddComponent<eng::UIText>("");
+    noteText->fontSize = 40;
+    noteText->bestFit = true;
+    noteText->maxFontSize = 40;
+    noteText->minFontSize = 20;
+    noteText->color = {0.62f, 0.68f, 0.78f, 1};
+    noteText->alignment = eng::TextAnchor::MiddleCenter;
     screen->SetActive(false);
 
     auto* s = root->AddComponentWith<GamesServiceScreen>([&](GamesServiceScreen& c) {
@@ -100,6 +113,9 @@ GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
         c.table = table;
         c.closeButton = close;
         c.switchButton = other;
+        c.tabs = tabs;
+        c.back = back;
+        c.note = noteText;
     });
     eng::Ref<GamesServiceScreen> self = s;
     close->GetComponent<eng::UIButton>()->AddListener([self] {
@@ -108,6 +124,22 @@ GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
     other->GetComponent<eng::UIButton>()->AddListener([self] {
         if (GamesServiceScreen* c = self.Get()) c->ShowTheOtherScreen();
     });
+    back->GetComponent<eng::UIButton>()->AddListener([self] {
+        if (GamesServiceScreen* c = self.Get()) c->Back();
+    });
+    static const char* const kTabNames[kPageViews] = {"All time", "Week", "Day", "Around me"};
+    for (int i = 0; i < kPageViews; ++i) {
+        // Each tab a quarter of the row, so a narrow phone's tabs never overlap.
+        eng::Node* slot = Child(g, tabs, "View", {0.25f * static_cast<float>(i), 0}, {0.25f * static_cast<float>(i + 1), 1});
+        Button(g, slot, kTabNames[i], kTabNames[i], {0.5f, 0.5f}, {215, 100}, {0, 0}, kRowInk,
+               [self, i] {
+                   GamesServiceScreen* c = self.Get();
+                   if (c && c->ShowingPage()) c->OpenBoard(c->PageQuery().boardId, static_cast<PageView>(i));
+               },
+               40);
+    }
+    tabs->SetActive(false);
+    back->SetActive(false);
     return s;
 }
 
@@ -129,6 +161,9 @@ void GamesServiceScreen::RemapReferences(const eng::CloneMap& map) {
     table = map.Map(table);
     closeButton = map.Map(closeButton);
     switchButton = map.Map(switchButton);
+    tabs = map.Map(tabs);
+    back = map.Map(back);
+    note = map.Map(note);
 }
 
 bool GamesServiceScreen::Shown() const {
@@ -139,6 +174,7 @@ bool GamesServiceScreen::Shown() const {
 void GamesServiceScreen::Close() {
     if (eng::Node* s = screen.Get()) s->SetActive(false);
     rows_.clear();
+    SetMode(Mode::Boards);
     // The keys go on from the control that opened the screen.
     if (eng::Node* n = returnFocus_.Get()) eng::ui::SetSelected(n);
     returnFocus_ = nullptr;
@@ -147,15 +183,84 @@ void GamesServiceScreen::Close() {
 bool GamesServiceScreen::CloseOnBack() {
     GamesServiceScreen* s = Instance.Get();
     if (!s || !s->Shown()) return false;
-    s->Close();
+    s->heardBack_ = true;  // one key press is one step back
+    s->Back();
     return true;
+}
+
+void GamesServiceScreen::Back() {
+    if (mode_ != Mode::Page) return Close();
+    ShowLeaderboards(std::vector<BoardStanding>(boards_));
+}
+
+void GamesServiceScreen::SetMode(Mode mode) {
+    mode_ = mode;
+    const bool page = mode == Mode::Page;
+    if (eng::Node* t = tabs.Get()) t->SetActive(page);
+    if (eng::Node* b = back.Get()) b->SetActive(page);
+    if (eng::Node* b = switchButton.Get()) b->SetActive(!page);
+    // A page's table makes room for the tabs above it.
+    if (eng::Node* t = table.Get())
+        if (auto* r = t->GetComponent<eng::UIRect>()) r->SetAnchors({0.03f, 0.20f}, {0.97f, page ? 0.76f : 0.85f});
+    if (eng::UIText* n = note.Get(); n && !page) n->text.clear();
+}
+
+void GamesServiceScreen::OpenBoard(const std::string& boardId, PageView view) {
+    eng::services::GamesService* service = eng::services::GamesService::Active();
+    if (!service) return;
+    query_ = {boardId, eng::services::BoardSpan::AllTime, view == PageView::AroundMe, 10};
+    if (view == PageView::Week) query_.span = eng::services::BoardSpan::Week;
+    if (view == PageView::Day) query_.span = eng::services::BoardSpan::Day;
+    pageTitle_ = boardId;
+    for (const BoardStanding& b : boards_)
+        if (b.id == boardId) pageTitle_ = b.displayName;
+    const bool opening = mode_ != Mode::Page;
+    SetMode(Mode::Page);
+    // The tab on show stands out; the others stay plain.
+    if (eng::Node* t = tabs.Get()) {
+        int i = 0;
+        for (eng::Node* slot : t->Children())
+            for (eng::Node* tab : slot->Children()) {
+                if (auto* image = tab->GetComponent<eng::UIImage>())
+                    image->color = i == static_cast<int>(view) ? kAccent : kRowInk;
+                // Keys start on the tab on show when the page opens.
+                if (opening && i == static_cast<int>(view)) eng::ui::SetSelected(tab);
+                ++i;
+            }
+    }
+    Present(pageTitle_, {{"Rank", "Player", "Time", "Date"}}, {0, 0.16f, 0.56f, 0.78f, 1});
+    if (eng::UIText* n = note.Get()) n->text = "Loading...";
+    service->ShowBoardPage(query_);
+}
+
+void GamesServiceScreen::ShowBoardPage(const eng::services::BoardPage& page) {
+    // A late answer for a page the player has left is not drawn.
+    const auto& q = page.query;
+    if (mode_ != Mode::Page || q.boardId != query_.boardId || q.span != query_.span || q.aroundMe != query_.aroundMe)
+        return;
+    std::vector<std::vector<std::string>> rows{{"Rank", "Player", "Time", "Date"}};
+    int mine = -1;
+    for (const eng::services::BoardRow& r : page.rows) {
+        if (r.mine) mine = static_cast<int>(rows.size());
+        rows.push_back({eng::ToText(r.rank), r.name, BoardTime(r.score), r.date.empty() ? "-" : r.date});
+    }
+    Present(pageTitle_, std::move(rows), {0, 0.16f, 0.56f, 0.78f, 1}, {}, mine);
+    if (eng::UIText* n = note.Get()) {
+        const char* where = page.online ? "Online board" : "Board of the players on this device";
+        if (!page.ok) n->text = page.online ? "The scores service could not be reached." : "This board cannot be shown.";
+        else if (page.rows.empty())
+            n->text = eng::Str(query_.aroundMe ? "You have no time on this board yet" : "No times yet", " - ", where);
+        else n->text = where;
+    }
 }
 
 void GamesServiceScreen::Update() {
     // Where no front end reads the keys first (it closes the screen on
     // "back" before anything under it hears the key).
-    if (!Shown()) return;
-    if (eng::Input::GetKeyDown(eng::Key::Escape) || eng::Input::GetKeyDown(eng::Key::Backspace)) Close();
+    const bool heard = heardBack_;
+    heardBack_ = false;
+    if (!Shown() || heard) return;
+    if (eng::Input::GetKeyDown(eng::Key::Escape) || eng::Input::GetKeyDown(eng::Key::Backspace)) Back();
 }
 
 void GamesServiceScreen::ShowTheOtherScreen() {
@@ -168,13 +273,19 @@ void GamesServiceScreen::ShowTheOtherScreen() {
 
 void GamesServiceScreen::ShowLeaderboards(const std::vector<BoardStanding>& boards) {
     std::vector<std::vector<std::string>> rows{{"Board", "Best", "Rank", "Date"}};
+    std::vector<std::string> links;
     for (const BoardStanding& b : boards) {
         const std::string best = b.best ? BoardTime(*b.best) : "-";
-        const std::string rank = b.rank > 0 ? eng::Str(b.rank, " of ", b.players) : "-";
+        // An online board does not say how many players it holds.
+        const std::string rank = b.rank <= 0 ? "-" : b.players > 0 ? eng::Str(b.rank, " of ", b.players) : eng::ToText(b.rank);
         rows.push_back({b.displayName, best, rank, b.date.empty() ? "-" : b.date});
+        links.push_back(b.id);
     }
     showingAchievements_ = false;
-    Present("Leaderboards", std::move(rows), {0, 0.30f, 0.54f, 0.72f, 1});
+    boards_ = boards;
+    SetMode(Mode::Boards);
+    Present("Leaderboards", std::move(rows), {0, 0.30f, 0.54f, 0.72f, 1}, links);
+    if (eng::UIText* n = note.Get()) n->text = boards.empty() ? "" : "Choose a board to see its times";
 }
 
 void GamesServiceScreen::ShowAchievements(const std::vector<AchievementStanding>& achievements) {
@@ -185,11 +296,13 @@ void GamesServiceScreen::ShowAchievements(const std::vector<AchievementStanding>
     // No game event unlocks one yet: say so plainly rather than show an empty table.
     if (achievements.empty()) rows = {{"No achievements yet"}, {"The journal on the menu keeps the game's own."}};
     showingAchievements_ = true;
+    SetMode(Mode::Achievements);
     Present("Achievements", std::move(rows), {0, 0.55f, 0.80f, 1});
 }
 
 void GamesServiceScreen::Present(const std::string& heading, std::vector<std::vector<std::string>> rows,
-                                 const std::vector<float>& edges) {
+                                 const std::vector<float>& edges, const std::vector<std::string>& links,
+                                 int highlightRow) {
     eng::SceneGraph* g = eng::SceneGraph::Current();
     eng::Node* parent = table.Get();
     if (!g || !parent) return;
@@ -206,16 +319,28 @@ void GamesServiceScreen::Present(const std::string& heading, std::vector<std::ve
             Cell(*g, row, rows[r][0], 0, 1, r == 0 ? kAccent : kRowInk, eng::TextAnchor::MiddleCenter);
             continue;
         }
-        if (r % 2 == 1) row->AddComponent<eng::UIImage>()->color = {1, 1, 1, 0.05f};
+        const bool link = r > 0 && r - 1 < links.size();
+        const bool mine = static_cast<int>(r) == highlightRow;
+        if (r % 2 == 1 || link || mine)
+            row->AddComponent<eng::UIImage>()->color = mine ? eng::Color{kAccent.x, kAccent.y, kAccent.z, 0.22f}
+                                                            : eng::Color{1, 1, 1, r % 2 == 1 ? 0.05f : 0.015f};
+        if (link) {
+            eng::Ref<GamesServiceScreen> self = this;
+            row->AddComponent<eng::UIButton>()->AddListener([self, id = links[r - 1]] {
+                if (GamesServiceScreen* s = self.Get()) s->OpenBoard(id);
+            });
+        }
         for (size_t c = 0; c < rows[r].size() && c + 1 < edges.size(); ++c)
-            Cell(*g, row, rows[r][c], edges[c], edges[c + 1], r == 0 ? kAccent : kRowInk,
+            Cell(*g, row, rows[r][c], edges[c], edges[c + 1], r == 0 ? kAccent : mine ? kInk : kRowInk,
                  c == 0 ? eng::TextAnchor::MiddleLeft : eng::TextAnchor::MiddleCenter);
     }
     rows_ = std::move(rows);
     if (!Shown()) returnFocus_ = eng::ui::Selected();
     if (eng::Node* s = screen.Get()) s->SetActive(true);
-    // Enter closes; the arrows reach the other button.
-    if (eng::Node* b = closeButton.Get()) eng::ui::SetSelected(b);
+    // Enter closes; the arrows reach the other buttons. A page keeps the
+    // focus where the player put it (on a tab).
+    if (mode_ != Mode::Page)
+        if (eng::Node* b = closeButton.Get()) eng::ui::SetSelected(b);
 }
 
 void BannerStrip::Awake() { eng::services::Advertising::SetPresenter(this); }
@@ -339,6 +464,8 @@ void ServicesPump::Awake() { ClaimInstance(Instance, this, true); }
 void ServicesPump::Update() {
     if (Instance.Get() != this) return;
     eng::services::MainThread::DeliverPending();
+    if (eng::services::GamesService* games = eng::services::GamesService::Installed())
+        games->Poll(eng::Time::RealtimeSinceStartup());
     if (eng::services::PushMessages* push = eng::services::PushMessages::Installed())
         push->Poll(eng::Time::RealtimeSinceStartup());
 }

@@ -2,7 +2,10 @@
 // What the platform services show, drawn by the game: the games service's
 // leaderboard and achievements screens (one overlay over every scene, with a
 // button to the other screen and one that closes it; Enter presses the
-// focused one, Escape or Backspace closes), the house banner card at the top
+// focused one, Escape or Backspace closes; a board's row opens its page,
+// with tabs for the top of all time, of the week and of the day and for the
+// entries around the player, and Back, Escape or Backspace return to the
+// list), the house banner card at the top
 // of a scene with the room it takes, and the pump that hands the services'
 // outcomes to the game once a frame on the main thread.
 #include <string>
@@ -30,6 +33,9 @@ public:
     eng::Ref<eng::Node> table;   // parent of the rows
     eng::Ref<eng::Node> closeButton;   // focused when the screen opens
     eng::Ref<eng::Node> switchButton;  // to the achievements from the boards, and back
+    eng::Ref<eng::Node> tabs;    // a board page's view switch; inactive elsewhere
+    eng::Ref<eng::Node> back;    // a board page's way back to the list, where the switch button stands
+    eng::Ref<eng::UIText> note;  // where a page's entries come from, or why there are none
 
     // The overlay, built on first use and kept across scene loads.
     static GamesServiceScreen* Ensure(eng::SceneGraph& scene);
@@ -41,9 +47,19 @@ public:
 
     void ShowLeaderboards(const std::vector<eng::services::BoardStanding>& boards) override;
     void ShowAchievements(const std::vector<eng::services::AchievementStanding>& achievements) override;
+    void ShowBoardPage(const eng::services::BoardPage& page) override;
+    // The views of a board page, as its tabs list them.
+    enum class PageView { AllTime, Week, Day, AroundMe };
+    static constexpr int kPageViews = 4;
+    // Asks the active games service for a board's page in `view`.
+    void OpenBoard(const std::string& boardId, PageView view = PageView::AllTime);
+    // From a board's page to the list of boards; elsewhere it closes.
+    void Back();
     void Close();
     bool Shown() const;
-    // "Back" (Escape, Backspace, a pad's B): closes the screen when it shows.
+    bool ShowingPage() const { return mode_ == Mode::Page; }
+    const eng::services::BoardPageQuery& PageQuery() const { return query_; }
+    // "Back" (Escape, Backspace, a pad's B): steps back when the screen shows.
     static bool CloseOnBack();
     // What the switch button opens: the other screen.
     void ShowTheOtherScreen();
@@ -51,9 +67,18 @@ public:
     const std::vector<std::vector<std::string>>& Rows() const { return rows_; }
 
 private:
+    enum class Mode { Boards, Page, Achievements };
+    // Rows past the header open the board `links[row - 1]` when pressed.
     void Present(const std::string& heading, std::vector<std::vector<std::string>> rows,
-                 const std::vector<float>& columnEdges);
+                 const std::vector<float>& columnEdges, const std::vector<std::string>& links = {},
+                 int highlightRow = -1);
+    void SetMode(Mode mode);
     std::vector<std::vector<std::string>> rows_;
+    std::vector<eng::services::BoardStanding> boards_;  // the list a page goes back to
+    eng::services::BoardPageQuery query_;
+    std::string pageTitle_;
+    Mode mode_ = Mode::Boards;
+    bool heardBack_ = false;  // the front end took this frame's "back" key
     bool showingAchievements_ = false;
     eng::Ref<eng::Node> returnFocus_;
     bool isInstance_ = false;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/services/HttpClient.h"
 #include "engine/storage/Json.h"
 
 namespace tarrowin {
@@ -38,9 +39,9 @@ struct Reader {
 }  // namespace
 
 std::vector<eng::services::BoardInfo> ServicesConfig::Boards() const {
-    std::vector<eng::services::BoardInfo> boards{{totalBoardId, totalBoardName}};
+    std::vector<eng::services::BoardInfo> boards{{totalBoardId, totalBoardName, totalBoardScoresId, true}};
     const auto ids = levelBoards.InLevelOrder();
-    for (size_t i = 0; i < ids.size(); ++i) boards.push_back({ids[i], levelBoardNames[i]});
+    for (size_t i = 0; i < ids.size(); ++i) boards.push_back({ids[i], levelBoardNames[i], levelBoardScoresIds[i]});
     return boards;
 }
 
@@ -54,10 +55,20 @@ ServicesConfig ServicesConfig::Load(std::string_view servicesResource, std::stri
     const std::string file = std::string(servicesResource) + ".json";
     const Reader r{file};
     if (auto doc = eng::LoadJsonResource(servicesResource)) {
+        if (auto scores = doc->find("scores"); doc->is_object() && scores != doc->end()) {
+            if (!scores->is_string())
+                eng::Log::Warning(file, ": \"scores\" should be the scores server's http(s) address, \"page\" or \"\"; no server is used.");
+            else if (!scores->get_ref<const std::string&>().empty() && scores->get<std::string>() != "page" &&
+                     !eng::services::IsHttpUrl(scores->get<std::string>()))
+                eng::Log::Warning(file, ": \"scores\" is not an http(s) address or \"page\"; no server is used.");
+            else
+                c.scoresUrl = scores->get<std::string>();
+        }
         const json& boards = r.Object(*doc, "leaderboards");
         const json& total = r.Object(boards, "total");
         c.totalBoardId = r.Text(total, "id", "leaderboards.total");
         c.totalBoardName = r.Text(total, "name", "leaderboards.total");
+        c.totalBoardScoresId = total.value("scoresId", json()).is_string() ? total["scoresId"].get<std::string>() : "";
         const json levels = boards.value("levels", json());
         if (!levels.is_array() || levels.size() != kLevelBoardConstants.size())
             eng::Log::Warning(file, ": \"leaderboards.levels\" should list the ", kLevelBoardConstants.size(),
@@ -72,6 +83,8 @@ ServicesConfig ServicesConfig::Load(std::string_view servicesResource, std::stri
             }
             c.levelBoards.*kLevelFields[i] = r.Text(level, "id", where);
             c.levelBoardNames[i] = r.Text(level, "name", where);
+            c.levelBoardScoresIds[i] = level.value("scoresId", json()).is_string() ? level["scoresId"].get<std::string>()
+                                                                                 : std::string(kLevelBoardConstants[i]);
         }
         const json& ads = r.Object(*doc, "advertising");
         for (auto [key, account] : {std::pair{"sample", &c.sampleAds}, std::pair{"own", &c.ownAds}}) {

@@ -1,8 +1,10 @@
 #pragma once
 // The game's accounts with outside services, read from data/services.json:
 //
-//   {"leaderboards": {"total": {"id", "name"},
-//                     "levels": [{"constant", "id", "name"}, ...eight, in level order]},
+//   {"scores": "http://host:8090" (the game's scores server; "page": the one
+//              that served the web page, none on the desktop; "" or absent: none),
+//    "leaderboards": {"total": {"id", "name", "scoresId"},
+//                     "levels": [{"constant", "id", "name", "scoresId"}, ...eight, in level order]},
 //    "advertising": {"sample": {"applicationId", "bannerUnitId"},
 //                    "own": {"applicationId", "bannerUnitId"}},
 //    "storeLinks": {"own", "other"},
@@ -10,6 +12,9 @@
 //
 // and the house banner card, data/house-banner.json:
 //   {"headline", "line", "link": "own" | "other" (a store link) }
+//
+// "scoresId" is a board's name on the scores server: a level's constant when
+// left out, the id for the total; the server works the total out itself.
 //
 // No identifier or link is built into the game. A missing or broken file, or
 // an entry of the wrong kind, is a line naming the file and the entry; what
@@ -46,7 +51,10 @@ struct AdAccount {
 };
 
 struct ServicesConfig {
+    std::string scoresUrl;  // empty: no scores server; "page" or an http(s) address
     std::string totalBoardId;
+    std::string totalBoardScoresId;
+    std::array<std::string, 8> levelBoardScoresIds;
     std::string totalBoardName;
     LeaderboardIds levelBoards;
     std::array<std::string, 8> levelBoardNames;

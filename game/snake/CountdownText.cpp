@@ -14,6 +14,7 @@
 #include "game/foundation/StoredRecords.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/frontend/MenuController.h"
+#include "game/snake/GameManager.h"
 #include "game/snake/PlayerController.h"
 #include "game/snake/SnakeMovement.h"
 #include "game/world/BlockType.h"
@@ -135,7 +136,10 @@ void CountdownText::CountdownDone() {
     if (eng::Node* host = countdownHost.Get())
         if (eng::SceneGraph* scene = eng::SceneGraph::Current()) scene->Remove(host);
     eng::Time::SetTimeScale(1);
-    if (SessionManager* session = SessionManager::Instance.Get()) session->levelFullyLoaded = true;
+    if (SessionManager* session = SessionManager::Instance.Get()) {
+        session->levelFullyLoaded = true;
+        if (GameManager::OnRunBegins) GameManager::OnRunBegins(session->lastLevelPlayed);
+    }
 }
 
 void CountdownText::LoadingPass() {

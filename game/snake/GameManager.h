@@ -29,6 +29,9 @@ public:
     // milliseconds and the session's level index; empty means there is no
     // leaderboard component, and nothing is posted.
     static inline std::function<void(int milliseconds, int levelIndex)> OnAddScoreToLeaderboard;
+    // Set the same way: a run on the session's level index begins (the
+    // countdown's "GO"), so an online board can issue the run's token.
+    static inline std::function<void(int levelIndex)> OnRunBegins;
 
     eng::Ref<eng::Node> gameoverScreen;  // inactive until the run ends
     eng::Ref<eng::UIText> scoreUI;

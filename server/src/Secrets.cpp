@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Sha256.h"
+#include "engine/core/Sha256.h"
 
 namespace scores {
 
@@ -33,7 +33,7 @@ std::string HashSecret(std::string_view salt, std::string_view secret) {
   std::string joined;
   joined.reserve(salt.size() + secret.size());
   joined.append(salt).append(secret);
-  return Sha256Hex(joined);
+  return eng::Sha256Hex(joined);
 }
 
 bool SameText(std::string_view a, std::string_view b) {

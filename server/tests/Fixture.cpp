@@ -53,12 +53,12 @@ std::unique_ptr<Database> OpenStorage(const Storage& s, int connections) {
   return s.backend == Backend::Sqlite ? OpenSqlite(s.where, 2) : OpenPostgres(s.where, connections);
 }
 
-TestServer::TestServer(const Storage& storage, Limits limits, std::string webRoot, bool logRequests) {
+TestServer::TestServer(const Storage& storage, Limits limits, std::string webRoot, bool logRequests, int port) {
   db_ = OpenStorage(storage, 8);
   store_ = std::make_unique<ScoreStore>(*db_);
   service_ = std::make_unique<ScoreService>(*store_, limits, [this] { return now.load(); });
   HttpOptions o;
-  o.port = 0;
+  o.port = port;
   o.webRoot = std::move(webRoot);
   o.threads = 8;
   o.logRequests = logRequests;

@@ -48,7 +48,9 @@ std::unique_ptr<Database> OpenStorage(const Storage& s, int connections = 4);
 
 class TestServer {
  public:
-  TestServer(const Storage& storage, Limits limits = {}, std::string webRoot = "", bool logRequests = false);
+  // `port` 0 picks a free one.
+  TestServer(const Storage& storage, Limits limits = {}, std::string webRoot = "", bool logRequests = false,
+             int port = 0);
   ~TestServer();
   int Port() const { return http_->Port(); }
   std::atomic<std::int64_t> now{kMonday};

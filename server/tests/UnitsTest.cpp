@@ -1,22 +1,13 @@
-// The small pieces with rules of their own: the hash, bearer tokens, names
+// The small pieces with rules of their own: bearer tokens, salted hashes, names
 // and the day and week a moment falls in.
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
 #include "Secrets.h"
-#include "Sha256.h"
+#include "engine/core/Sha256.h"
 
 namespace scores::test {
 namespace {
-
-TEST(Sha256, KnownDigestsAcrossBlockBoundaries) {
-  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  // 56 bytes: the length no longer fits the first block.
-  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(Sha256Hex(std::string(1000, 'a')), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
-}
 
 TEST(Secrets, BearerTokensAndSaltedHashes) {
   struct Case { const char* header; bool ok; };
@@ -27,7 +18,7 @@ TEST(Secrets, BearerTokensAndSaltedHashes) {
     EXPECT_EQ(ParseBearer(c.header, t), c.ok) << c.header;
   }
   EXPECT_NE(HashSecret("salt1", "secret"), HashSecret("salt2", "secret"));
-  EXPECT_EQ(HashSecret("s", "x"), Sha256Hex("sx"));
+  EXPECT_EQ(HashSecret("s", "x"), eng::Sha256Hex("sx"));
   EXPECT_NE(RandomHex(16), RandomHex(16));
 }
 

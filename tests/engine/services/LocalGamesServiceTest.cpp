@@ -205,3 +205,42 @@ TEST_F(LocalGames, InstallingAnotherServiceDeactivatesTheOldOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A profile's best counts in the week or the day it was set in; around-me
+// windows keep the player inside and stay full near the bottom.
+TEST_F(LocalGames, BoardPagesTakeTheTopOrTheWindowAroundThePlayerInEachSpan) {
+    using eng::services::BoardPage;
+    using eng::services::BoardSpan;
+    struct Best { const char* player; int64_t score; int64_t when; };
+    const Best bests[] = {{"A", 9000, kChristmas2026 - 7 * 86400},  // last week's Friday
+                          {"B", 7000, kChristmas2026 - 3 * 86400},  // this week's Tuesday
+                          {"C", 5000, kChristmas2026 + 3600},
+                          {"D", 3000, kChristmas2026 + 7200}};
+    for (const Best& b : bests) {
+        LocalGamesService g(As(b.player, b.when));
+        ASSERT_TRUE(SignIn(g));
+        ASSERT_TRUE(Report(g, b.score, "b.easy"));
+    }
+    LocalGamesService d(As("D", kChristmas2026 + 36000));
+    auto page = [&](BoardSpan span, bool around, int limit) {
+        std::optional<BoardPage> out;
+        d.LoadBoardPage({"b.easy", span, around, limit}, [&](BoardPage p) { out = std::move(p); });
+        EXPECT_FALSE(out) << "never inside the request";
+        MainThread::DeliverPending();
+        std::string names;
+        for (const auto& r : out->rows) names += eng::Str(r.rank, r.name, r.mine ? "*" : "", " ");
+        return out->ok ? names : std::string("not ok");
+    };
+    EXPECT_EQ(page(BoardSpan::AllTime, false, 10), "not ok") << "signed out";
+    ASSERT_TRUE(SignIn(d));
+    EXPECT_EQ(page(BoardSpan::AllTime, false, 10), "1A 2B 3C 4D* ");
+    EXPECT_EQ(page(BoardSpan::AllTime, false, 2), "1A 2B ");
+    EXPECT_EQ(page(BoardSpan::Week, false, 10), "1B 2C 3D* ");
+    EXPECT_EQ(page(BoardSpan::Day, false, 10), "1C 2D* ");
+    EXPECT_EQ(page(BoardSpan::AllTime, true, 3), "2B 3C 4D* ");
+    EXPECT_EQ(page(BoardSpan::Day, true, 1), "2D* ");
+}
+
+}  // namespace

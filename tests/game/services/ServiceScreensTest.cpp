@@ -96,3 +96,62 @@ TEST_F(ServiceScreensTest, OneOverlayOutlivesTheScenesAndASecondStaysOut) {
 
 }  // namespace
 }  // namespace tarrowin::servicestest
+
+namespace tarrowin::servicestest {
+namespace {
+
+// A board's row opens its page; the tabs switch the view; Escape steps back
+// to the list, then closes. The player's own row stands out.
+TEST_F(ServiceScreensTest, ABoardsPageOpensFromItsRowAndSwitchesViews) {
+    games.Activate();
+    screen->ShowLeaderboards({Board("Total", 95450, 1, 1), Board("Easy", 12345, 2, 3)});
+    rt.Tick(0.02f);
+    std::vector<eng::UIButton*> buttons;
+    screen->screen->GetComponentsInChildren(buttons);
+    auto press = [&](const std::string& name) {
+        std::vector<eng::UIButton*> all;
+        screen->screen->GetComponentsInChildren(all);
+        int seen = 0;
+        for (eng::UIButton* b : all)
+            if (b->GetNode()->name == name && seen++ == (name == "Row" ? 1 : 0)) return b->Invoke(), true;
+        return false;
+    };
+    ASSERT_TRUE(press("Row")) << "the second board's row";
+    rt.Tick(0.02f);
+    EXPECT_TRUE(screen->ShowingPage());
+    EXPECT_EQ(screen->PageQuery().boardId, "Easy");
+    EXPECT_EQ(games.Count("LoadBoardPage Easy"), 1);
+    eng::services::BoardPage page{screen->PageQuery(), "Easy", true, true,
+                                  {{1, "Bob", 40000, "2026-12-25", false}, {2, "Ann", 12345, "2026-12-24", true}}};
+    screen->ShowBoardPage(page);
+    const std::vector<std::vector<std::string>> rows = {{"Rank", "Player", "Time", "Date"},
+                                                        {"1", "Bob", "00:40:00", "2026-12-25"},
+                                                        {"2", "Ann", "00:12:34", "2026-12-24"}};
+    EXPECT_EQ(screen->Rows(), rows);
+
+    ASSERT_TRUE(press("Around me"));
+    rt.Tick(0.02f);
+    EXPECT_TRUE(screen->PageQuery().aroundMe);
+    screen->ShowBoardPage(page);
+    EXPECT_EQ(screen->Rows().size(), 1u) << "an answer for the view the player left is not drawn";
+    ASSERT_TRUE(press("Week"));
+    rt.Tick(0.02f);
+    EXPECT_EQ(screen->PageQuery().span, eng::services::BoardSpan::Week);
+    EXPECT_FALSE(screen->PageQuery().aroundMe);
+
+    eng::ScriptedInput keys;
+    keys.PressKey(eng::Key::Escape).AtFrame(1).ReleaseKey(eng::Key::Escape).AtFrame(3).PressKey(eng::Key::Escape)
+        .AtFrame(4).ReleaseKey(eng::Key::Escape);
+    rt.Input().Attach(keys);
+    rt.Tick(0.02f);
+    rt.Tick(0.02f);
+    EXPECT_TRUE(screen->Shown());
+    EXPECT_FALSE(screen->ShowingPage());
+    EXPECT_EQ(screen->Rows().size(), 3u) << "back on the list of boards";
+    for (int i = 0; i < 3; ++i) rt.Tick(0.02f);
+    EXPECT_FALSE(screen->Shown());
+    rt.Input().Detach(keys);
+}
+
+}  // namespace
+}  // namespace tarrowin::servicestest

@@ -60,6 +60,11 @@ struct RecordingGames : eng::services::GamesService {
     }
     void ShowLeaderboardUI() override { calls.push_back("ShowLeaderboardUI"); }
     void ShowAchievementsUI() override { calls.push_back("ShowAchievementsUI"); }
+    void BeginRun(std::string_view board) override { calls.push_back(eng::Str("BeginRun ", board)); }
+    void LoadBoardPage(const eng::services::BoardPageQuery& q, eng::services::PageDone done) override {
+        calls.push_back(eng::Str("LoadBoardPage ", q.boardId));
+        eng::services::MainThread::Post([q, done] { done({q}); });
+    }
     int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 };
 
