@@ -64,6 +64,17 @@ public:
     enum class Shading { PerVertex, PerPixel };
     void SetShading(Shading shading);
 
+    // Probe frames for tests: the copies of `mesh` are painted one flat key
+    // colour (kProbeKey), unlit and unfogged, the see-through pass and the
+    // UI are left out, and with hideClearable the props and clouds that
+    // clear the view are not drawn at all. A null mesh ends probing.
+    struct Probe {
+        const Mesh* mesh = nullptr;
+        bool hideClearable = false;
+    };
+    static constexpr uint8_t kProbeKey[3] = {255, 0, 255};
+    void SetProbe(Probe probe) { probe_ = probe; }
+
     // One whole frame into the default framebuffer of `framebuffer` pixels.
     void Render(Vec2 framebuffer);
     const RenderStats& Stats() const { return stats_; }
@@ -104,6 +115,9 @@ private:
     void DrawTextMeshes(const Mat4& viewProj, const Vec3& cameraPosition, const Color& sky, const Vec3& right,
                         const Vec3& up);
     void DrawColorVertices(GLenum mode, size_t first, size_t count);
+    void SetSight(const GLProgram& p, const Camera& camera, const Mat4& viewProj, const Vec3& eye, GLint x, GLint y,
+                  GLsizei w, GLsizei h);
+    void DrawSeeThrough(const GLProgram& p, const std::vector<DrawRun>& runs);
     void InitUI();
     void DrawUI(Vec2 framebuffer);
     void CollectGarbage();
@@ -131,6 +145,8 @@ private:
     uint64_t frame_ = 0;
     Vec2 lastFramebuffer_{0, 0};
     RenderStats stats_;
+    Probe probe_;
+    bool sightOn_ = false;
 };
 
 }  // namespace eng::gl
