@@ -188,11 +188,9 @@ public:
     eng::Ref<eng::UIText> count;
     void LateUpdate() override {
         const eng::UIText* t = count.Get();
-        const bool shown = t && t->IsActiveAndEnabled() && t->color.w > 0.01f && !t->text.empty();
-        if (auto* image = GetNode()->GetComponent<eng::UIImage>()) {
-            image->enabled = shown;
-            if (shown) image->color.w = 0.9f * t->color.w;
-        }
+        const bool shown = t && t->IsActiveAndEnabled() && t->color.w > 0.0f && !t->text.empty();
+        // Steady while the digits fade in their steps, so the count does not blink.
+        if (auto* image = GetNode()->GetComponent<eng::UIImage>()) image->enabled = shown;
         if (auto* r = GetNode()->GetComponent<eng::UIRect>(); r && t)
             r->sizeDelta = {t->text.size() > 1 ? 500.0f : 300.0f, 290.0f};
     }
