@@ -31,11 +31,7 @@
 #include "engine/storage/DataFolder.h"
 #include "game/snake/Timer.h"
 #include "game/world/content/ContentData.h"
-#include "tests/support/TempDir.h"
-
-// Mesa's driver modules hold memory LeakSanitizer cannot name (see the
-// renderer's tests); leaks of our own code are caught everywhere else.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "tests/support/DrawnFrames.h"
 
 namespace {
 
@@ -75,26 +71,11 @@ std::vector<std::pair<std::string, eng::Color>> GroundTops() {
     return tops;
 }
 
-class HudContrast : public ::testing::Test {
+class HudContrast : public ::testing::Test, protected tw_test::DrawnFrames {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) {
-            if (std::getenv("TW_REQUIRE_DISPLAY")) FAIL() << "no DISPLAY; scripts/test runs the tests under xvfb-run";
-            GTEST_SKIP() << "no DISPLAY to draw on; run under xvfb-run (scripts/test does)";
-        }
-        eng::platform::WindowSettings s;
-        s.width = 360;
-        s.height = 640;
-        s.visible = false;
-        s.swapInterval = 0;
-        std::string error;
-        window = eng::platform::Window::Open(s, error);
-        ASSERT_TRUE(window) << error;
-        ASSERT_TRUE(renderer.Init());
-        size = window->FramebufferSize();
-        eng::Screen::SetSize(size);
-        eng::DataFolder::Set(dir.Path());
-        std::ofstream(dir.Path() / "prefs.json") << R"({"tutorialSkipped": 1})";
+        Open(360, 640);
+        if (IsSkipped() || HasFatalFailure()) return;
         rt = std::make_unique<eng::Runtime>();
         preferences = std::make_unique<tarrowin::app::StoredPreferences>();
         eng::Random::Seed(3);
@@ -125,10 +106,6 @@ protected:
         return contrast;
     }
 
-    tw_test::TempDir dir;
-    std::unique_ptr<eng::platform::Window> window;
-    eng::gl::GLRenderer renderer;
-    eng::Vec2 size{0, 0};
     std::unique_ptr<eng::Runtime> rt;
     std::unique_ptr<tarrowin::app::StoredPreferences> preferences;
 };

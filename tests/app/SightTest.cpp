@@ -9,26 +9,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
 
 #include "app/GameStart.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Runtime.h"
-#include "engine/platform/Window.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Screen.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/ScreenCapture.h"
 #include "engine/scene/SceneGraph.h"
-#include "engine/storage/DataFolder.h"
 #include "game/snake/Autopilot.h"
 #include "game/snake/Timer.h"
-#include "tests/support/TempDir.h"
-
-// Mesa's driver modules hold memory LeakSanitizer cannot name (see the
-// renderer's tests); leaks of our own code are caught everywhere else.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "tests/support/DrawnFrames.h"
 
 namespace {
 
@@ -37,6 +28,7 @@ constexpr int kSamples = 60;           // one a second
 constexpr double kVisibleShare = 0.99;  // of the head's open pixels, for a sample to pass
 
 using Renderer = eng::gl::GLRenderer;
+
 
 size_t KeyPixels(const std::vector<uint8_t>& px) {
     size_t n = 0;
@@ -53,30 +45,9 @@ const eng::Mesh* HeadMesh(eng::SceneGraph& g) {
     return nullptr;
 }
 
-class Sight : public ::testing::TestWithParam<int> {
+class Sight : public ::testing::TestWithParam<int>, protected tw_test::DrawnFrames {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) {
-            if (std::getenv("TW_REQUIRE_DISPLAY")) FAIL() << "no DISPLAY; scripts/test runs the tests under xvfb-run";
-            GTEST_SKIP() << "no DISPLAY to draw on; run under xvfb-run (scripts/test does)";
-        }
-        eng::platform::WindowSettings s;
-        s.width = 400;
-        s.height = 225;
-        s.visible = false;
-        s.swapInterval = 0;
-        std::string error;
-        window = eng::platform::Window::Open(s, error);
-        ASSERT_TRUE(window) << error;
-        ASSERT_TRUE(renderer.Init());
-        eng::Screen::SetSize(window->FramebufferSize());
-        eng::DataFolder::Set(dir.Path());
-        std::ofstream(dir.Path() / "prefs.json") << R"({"tutorialSkipped": 1})";
-    }
-
-    tw_test::TempDir dir;
-    std::unique_ptr<eng::platform::Window> window;
-    Renderer renderer;
+    void SetUp() override { Open(400, 225); }
 };
 
 TEST_P(Sight, NoCloudOrTreeCoversTheHeadInASeededMinute) {
@@ -94,7 +65,6 @@ TEST_P(Sight, NoCloudOrTreeCoversTheHeadInASeededMinute) {
     const eng::Mesh* head = HeadMesh(rt.Scene());
     ASSERT_TRUE(head);
 
-    const eng::Vec2 size = window->FramebufferSize();
     int passed = 0, inView = 0;
     double worst = 1;
     for (int sample = 0; sample < kSamples; ++sample) {

@@ -11,6 +11,24 @@
 
 namespace tarrowin {
 
+namespace {
+// The bundle of `ground`'s surfaces, built in the colours (and template
+// names) of `dressed`.
+std::shared_ptr<GroundBundleSO> MakeGroundBundle(content::Kit& kit, const content::GroundPalette& ground,
+                                                 const content::GroundPalette& dressed, uint32_t seed) {
+    const content::GroundSet set = content::MakeGroundSet(kit, dressed, seed);
+    auto bundle = std::make_shared<GroundBundleSO>();
+    bundle->name = ground.name;
+    bundle->ground = set.ground;
+    bundle->elevated = set.elevated;
+    bundle->slope = set.slope;
+    bundle->slopeCorner = set.slopeCorner;
+    bundle->slopeInverse = set.slopeInverse;
+    bundle->flora = ground.flora;
+    return bundle;
+}
+}  // namespace
+
 const WorldContent& WorldContent::Get() {
     // One build per living scene graph, so a reference taken under one
     // runtime stays good while a nested runtime builds its own.
@@ -52,18 +70,7 @@ void WorldContent::Build(eng::SceneGraph& graph) {
     Kit kit{graph, opaqueMaterial, waterMaterial, tallMaterial, {}};
 
     uint32_t seed = 11;
-    for (const GroundPalette& p : palettes.grounds) {
-        const GroundSet set = MakeGroundSet(kit, p, seed += 10);
-        auto bundle = std::make_shared<GroundBundleSO>();
-        bundle->name = p.name;
-        bundle->ground = set.ground;
-        bundle->elevated = set.elevated;
-        bundle->slope = set.slope;
-        bundle->slopeCorner = set.slopeCorner;
-        bundle->slopeInverse = set.slopeInverse;
-        bundle->flora = p.flora;
-        groundBundles.push_back(bundle);
-    }
+    for (const GroundPalette& p : palettes.grounds) groundBundles.push_back(MakeGroundBundle(kit, p, p, seed += 10));
     for (const WaterPalette& w : palettes.waters) waterBlocks.push_back(MakeWater(kit, w, seed += 10));
     quicksand = MakeQuicksand(kit);
     grass = MakeGrass(kit);
@@ -139,16 +146,7 @@ const WorldContent::LookSet* WorldContent::LookSetFor(std::string_view name) con
     for (const GroundPalette& base : palettes_.grounds) {
         GroundPalette p = Tinted(base, look);
         p.name = look.name + " " + base.name;
-        const GroundSet made = MakeGroundSet(kit, p, seed += 10);
-        auto bundle = std::make_shared<GroundBundleSO>();
-        bundle->name = base.name;
-        bundle->ground = made.ground;
-        bundle->elevated = made.elevated;
-        bundle->slope = made.slope;
-        bundle->slopeCorner = made.slopeCorner;
-        bundle->slopeInverse = made.slopeInverse;
-        bundle->flora = base.flora;
-        set->grounds.push_back(bundle);
+        set->grounds.push_back(MakeGroundBundle(kit, base, p, seed += 10));
     }
     for (const WaterPalette& base : palettes_.waters) {
         WaterPalette w = Tinted(base, look);
