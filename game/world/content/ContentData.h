@@ -16,7 +16,8 @@
 //                  tree, prop and mountain sets that may stand on it.
 //                  A look is a level's world (levelN.json names it): each
 //                  ground and the water moved "amount" (0..1) toward a tint,
-//                  the sky, the fog's colour and where it starts (a share of
+//                  the sky, the fog's colour (the sky's when left out, which
+//                  hides the world's edge) and where it starts (a share of
 //                  its end), the sun and the ambient light.
 //   content.json   {"poolSizes": {"<BlockType name>": int, ...},
 //                   "pickups": [{"name", "timeAdd", "weight"}, ...]}
