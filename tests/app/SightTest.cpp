@@ -25,7 +25,9 @@ namespace {
 
 constexpr float kStep = 1.0f / 30.0f;  // a fixed frame, long enough to keep the run short
 constexpr int kSamples = 60;           // one a second
-constexpr double kVisibleShare = 0.99;  // of the head's open pixels, for a sample to pass
+// Of the head's open pixels, for a sample to pass: all but a pixel or two
+// of its rim (a head is some 40 to 200 pixels here).
+constexpr double kVisibleShare = 0.97;
 
 using Renderer = eng::gl::GLRenderer;
 

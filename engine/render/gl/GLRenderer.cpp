@@ -58,6 +58,9 @@ ShaderParamId SeeThroughId() {
 // more than kPull units of something stand in front.
 constexpr float kPull = 0.6f;
 constexpr float kSeeThrough[4] = {0.80f, 0.92f, 1.0f, 0.6f};
+// What stands this little behind the sight point can still cover its far
+// side, so it gives way too.
+constexpr float kBehindSight = 0.6f;
 // Clouds fade in from kNearFade.x to kNearFade.y units from the eye.
 constexpr float kNearFade[2] = {3.5f, 8.0f};
 
@@ -403,7 +406,7 @@ void GLRenderer::SetSight(const GLProgram& p, const Camera& camera, const Mat4& 
                                                  : distance * std::tan(glm::radians(camera.fieldOfView) * 0.5f);
     const float radius = camera.sightRadius / std::max(halfHeight, 1e-4f) * float(h) * 0.5f;
     glUniform4f(p.Uniform("u_clear"), float(x) + (ndc.x * 0.5f + 0.5f) * float(w),
-                float(y) + (ndc.y * 0.5f + 0.5f) * float(h), radius, distance);
+                float(y) + (ndc.y * 0.5f + 0.5f) * float(h), radius, distance + kBehindSight);
     sightOn_ = true;
 }
 

@@ -50,7 +50,8 @@ enum Location : unsigned {
 // Keeping the snake in sight. Props and clouds (u_clearKind 1 and 2)
 // nearer to the eye than the head open a round window around the head's
 // place on the screen: u_clear = (its pixel, the window's radius in pixels,
-// the head's distance from the eye); radius 0 leaves everything standing.
+// how far from the eye things give way: a little past the head); radius 0
+// leaves everything standing.
 // Props open it by a fixed dither pattern, so they stay opaque and sorted
 // with the rest; clouds by their alpha, and they also fade in with the
 // distance from the eye (u_near) so none passes right in front of the lens.
