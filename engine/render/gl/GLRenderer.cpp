@@ -361,15 +361,16 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
         const DrawRun& run = runs[i];
         if (probe_.hideClearable && run.material->GetFloat(ClearId(), 0.0f) > 0.0f) continue;
         GpuMesh* gpu = Upload(*run.mesh);
+        const uint32_t count = copiesPerMesh_ ? std::min(run.count, copiesPerMesh_) : run.count;
         if (IsWater(*run.material)) {
-            DrawWater(*gpu, *run.material, run.first, run.count, viewProj, eye, sky, time);
+            DrawWater(*gpu, *run.material, run.first, count, viewProj, eye, sky, time);
             worldInUse = false;
             continue;
         }
         if (!worldInUse) useWorld(), worldInUse = true;
         glUniform4f(world.Uniform("u_key"), kProbeKey[0] / 255.0f, kProbeKey[1] / 255.0f, kProbeKey[2] / 255.0f,
                     probe_.mesh && run.mesh == probe_.mesh ? 1.0f : 0.0f);
-        DrawInstances(*gpu, world, *run.material, run.first, run.count);
+        DrawInstances(*gpu, world, *run.material, run.first, count);
     }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
