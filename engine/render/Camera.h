@@ -35,6 +35,12 @@ public:
     float orthographicSize = 5.0f;  // half the view's height in world units
     Rect viewport{0, 0, 1, 1};      // fractions of the screen
     int depth = 0;                  // cameras draw in ascending depth
+    // A point the view keeps in sight: props and clouds between the eye and
+    // it open a window around it (materials with "_Clear"), and what stands
+    // in front of it lets see-through materials ("_SeeThrough") show. Off
+    // while sightRadius is 0; the radius is in world units at the point.
+    Vec3 sightPoint{0, 0, 0};
+    float sightRadius = 0.0f;
 
     // The earliest-created camera tagged kMainTag that is enabled, on an
     // active node and not being removed; null when there is none.

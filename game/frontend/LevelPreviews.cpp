@@ -18,13 +18,29 @@ namespace {
 constexpr int kCell = 4;  // pixels per cell
 constexpr int kCellsX = kPreviewWidth / kCell, kCellsY = kPreviewHeight / kCell;
 
-eng::Color Ground(const ChunkInfo& c) {
+// The level's own colours: its look's plain ground and first water.
+struct PreviewColours {
+    eng::Color ground, grass, raised, ramp, water, sky;
+};
+
+PreviewColours ColoursOf(const content::WorldLook& look, const content::Palettes& palettes) {
+    PreviewColours c{{0.56f, 0.77f, 0.38f, 1}, {0.45f, 0.72f, 0.34f, 1}, {0.44f, 0.60f, 0.33f, 1},
+                     {0.50f, 0.68f, 0.35f, 1}, {0.27f, 0.55f, 0.85f, 1}, look.sky};
+    if (!palettes.grounds.empty()) {
+        const content::GroundPalette g = content::Tinted(palettes.grounds.front(), look);
+        c.ground = g.top, c.grass = g.topAlt, c.raised = g.lip, c.ramp = g.ramp;
+    }
+    if (!palettes.waters.empty()) c.water = content::Tinted(palettes.waters.front(), look).deep;
+    return c;
+}
+
+eng::Color Ground(const ChunkInfo& c, const PreviewColours& k) {
     switch (c.block) {
-        case BlockType::Water: return {0.27f, 0.55f, 0.85f, 1};
+        case BlockType::Water: return k.water;
         case BlockType::Quicksand: return {0.80f, 0.68f, 0.38f, 1};
-        case BlockType::Elevated: return {0.44f, 0.60f, 0.33f, 1};
-        case BlockType::Ground: return c.grass ? eng::Color(0.45f, 0.72f, 0.34f, 1) : eng::Color(0.56f, 0.77f, 0.38f, 1);
-        default: return {0.50f, 0.68f, 0.35f, 1};  // slopes
+        case BlockType::Elevated: return k.raised;
+        case BlockType::Ground: return c.grass ? k.grass : k.ground;
+        default: return k.ramp;  // slopes
     }
 }
 
@@ -50,7 +66,8 @@ eng::TextureRef RenderLevelPreview(int levelIndex) {
         const std::vector<std::string> names = content.ChunkTemplateNames();
         if (!names.empty()) tpl = content.ChunkTemplate(names.front());
     }
-    auto t = eng::Texture::Solid("preview/" + level.scene, kPreviewWidth, kPreviewHeight, {0.55f, 0.76f, 0.90f, 1});
+    const PreviewColours colours = ColoursOf(content.Look(level.look), content.PaletteData());
+    auto t = eng::Texture::Solid("preview/" + level.scene, kPreviewWidth, kPreviewHeight, colours.sky);
     const ChunkGenerator* tuning = tpl ? tpl->GetComponent<ChunkGenerator>() : nullptr;
     if (!tuning) return t;
 
@@ -90,12 +107,14 @@ eng::TextureRef RenderLevelPreview(int levelIndex) {
     for (int y = 0; y < kCellsY; ++y)
         for (int x = 0; x < kCellsX; ++x) {
             const ChunkInfo& c = at(x, y);
-            eng::Color base = Ground(c);
+            eng::Color base = Ground(c, colours);
             // Light from the top-left: a cell higher than its lower-right
             // neighbour is lit, one lower is in shade.
             const float slope = c.elevation - at(x + 1, y - 1).elevation;
             const float light = std::clamp(1.0f + slope * 0.35f, 0.7f, 1.25f);
             base = {std::min(1.0f, base.x * light), std::min(1.0f, base.y * light), std::min(1.0f, base.z * light), 1};
+            // The level's air over it, as the fog gives its world a mood.
+            base = eng::math::Lerp(base, colours.sky, 0.12f);
             eng::Color dot;
             const bool object = Object(c, dot);
             for (int j = 0; j < kCell; ++j)

@@ -146,7 +146,7 @@ LevelData LoadLevelData(int levelIndex) {
     }
     const nlohmann::json& j = *doc;
     LevelReader r(file);
-    r.Unknown(j, {"name", "scene", "clock", "snake", "pickups", "chunkTemplates", "camera", "clouds", "tutorial"},
+    r.Unknown(j, {"name", "scene", "clock", "snake", "pickups", "chunkTemplates", "camera", "clouds", "look", "tutorial"},
               "at the top level");
     r.Text(&j, "name", d.name);
     r.Number(r.Section(j, "clock", {"timeLeft"}), "timeLeft", d.timeLeft, 1, kMaxTimeLeft);
@@ -163,6 +163,7 @@ LevelData LoadLevelData(int levelIndex) {
         // 0 or 1 would hide every cloud: a level tunes its clouds, it keeps them.
         r.Number(c, "hiddenOneIn", d.clouds.hiddenOneIn, 2, 1000);
     }
+    r.Text(&j, "look", d.look);
     r.Texts(&j, "tutorial", d.tutorial, kMaxTutorialPages);
     return d;
 }

@@ -2,7 +2,7 @@
 // What a level is, as its designer wrote it in data/levels/levelN.json: the
 // clock's starting time, the snake's speed and turn rate, how generous
 // pickups are, which chunk templates the world is cut from, where the camera
-// sits, how its clouds drift and the tutorial pages.
+// sits, how its clouds drift, the look of its world and the tutorial pages.
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +30,7 @@ struct LevelData {
     std::vector<std::string> chunkTemplates;  // empty: every template
     eng::Vec3 cameraOffset{0, 9, -7};         // from the head to the camera
     CloudTuning clouds;
+    std::string look;  // its world's colours, sky and light: a look of data/world/palettes.json
     std::vector<std::string> tutorial;        // pages; only the first level has them
 };
 

@@ -51,7 +51,6 @@
 namespace tarrowin {
 namespace {
 
-const eng::Color kLevelSky{0.56f, 0.77f, 0.91f, 1};
 // How long a start without input is safe for: longer than anyone needs to react.
 constexpr float kClearRunUpSeconds = 3.0f;
 
@@ -183,6 +182,21 @@ public:
     void RemapReferences(const eng::CloneMap& map) override { clock = map.Map(clock); }
 };
 
+// The count's plate shows while a count does, as wide as "GO" needs.
+class CountPlate final : public eng::ComponentOf<CountPlate> {
+public:
+    eng::Ref<eng::UIText> count;
+    void LateUpdate() override {
+        const eng::UIText* t = count.Get();
+        const bool shown = t && t->IsActiveAndEnabled() && t->color.w > 0.0f && !t->text.empty();
+        // Steady while the digits fade in their steps, so the count does not blink.
+        if (auto* image = GetNode()->GetComponent<eng::UIImage>()) image->enabled = shown;
+        if (auto* r = GetNode()->GetComponent<eng::UIRect>(); r && t)
+            r->sizeDelta = {t->text.size() > 1 ? 500.0f : 300.0f, 290.0f};
+    }
+    void RemapReferences(const eng::CloneMap& map) override { count = map.Map(count); }
+};
+
 }  // namespace
 
 void BuildPersistentManagers(eng::SceneGraph& g) {
@@ -213,7 +227,12 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
         if (presets.empty())
             for (const std::string& name : content.ChunkTemplateNames()) presets.push_back(content.ChunkTemplate(name));
         session->chunkPresets = presets;
+        // The same grounds and waters in this level's colours: the draw
+        // picks the same surfaces (and so the same rules) as in any level.
+        session->groundBudles = content.GroundBundlesFor(level.look);
+        session->waterBlocks = content.WaterBlocksFor(level.look);
     }
+    const content::WorldLook& look = content.Look(level.look);
     ScalePickups(level.timeAddScale);
 
     // The catalogue first: the streamer and the countdown rely on it.
@@ -281,14 +300,21 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     cam->SetPositionAndRotation(start + framing.offset, eng::math::LookRotation(-framing.offset));
     cam->AddComponentWith<eng::Camera>([&](eng::Camera& c) {
         c.fieldOfView = framing.fieldOfView;
-        c.backgroundColor = kLevelSky;
+        c.backgroundColor = look.sky;
     });
     eng::Lighting& air = eng::Lighting::Current();
     air = eng::Lighting{};
-    air.fogStart = framing.fogStart;
+    air.sunColor = look.sun;
+    air.skyAmbient = look.skyAmbient;
+    air.groundAmbient = look.groundAmbient;
+    air.fogColor = look.fog;
+    air.fogStart = look.fogStart * framing.fogEnd;
     air.fogEnd = framing.fogEnd;
     cam->AddComponentWith<FollowObject>([&](FollowObject& f) { f.follow = head; });
-    cam->AddComponentWith<CameraFraming>([&](CameraFraming& f) { f.levelOffset = level.cameraOffset; });
+    cam->AddComponentWith<CameraFraming>([&](CameraFraming& f) {
+        f.levelOffset = level.cameraOffset;
+        f.fogStartShare = look.fogStart;
+    });
 
     g.CreateNode("Clouds")->AddComponentWith<CloudManager>([&](CloudManager& c) {
         content.FillClouds(c);
@@ -443,8 +469,16 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     eng::Node* host = uikit::Child(g, canvas, "Countdown", {0, 0}, {1, 1});
     // Above the snake (which the camera keeps near the middle), wide enough
     // for "GO" on one line.
+    // A dark plate behind the count, as behind the clock: the halo alone
+    // thins out over snow and sand.
+    eng::Node* countPlate = uikit::Child(g, host, "Count Plate", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 290}, {0, 300});
+    auto* countPlateImage = countPlate->AddComponent<eng::UIImage>();
+    countPlateImage->color = {0.05f, 0.07f, 0.11f, 0.9f};
+    countPlateImage->raycastTarget = false;
+    countPlateImage->enabled = false;
     eng::Node* count = uikit::Child(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 300}, {0, 300});
     auto* countText = count->AddComponent<eng::UIText>("3");
+    countPlate->AddComponentWith<CountPlate>([&](CountPlate& p) { p.count = countText; });
     countText->fontSize = 240;
     countText->alignment = eng::TextAnchor::MiddleCenter;
     count->AddComponentWith<CountdownText>([&](CountdownText& c) {

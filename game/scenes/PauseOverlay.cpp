@@ -12,6 +12,7 @@
 #include "game/foundation/StoredRecords.h"
 #include "game/scenes/UIKit.h"
 #include "game/snake/GameManager.h"
+#include "game/snake/TutorialScript.h"
 #include "game/frontend/MenuController.h"
 #include "game/world/WorldObjects.h"
 #include "engine/render/UIEvents.h"
@@ -25,7 +26,9 @@ eng::Ref<PauseOverlay> PauseOverlay::Instance;
 bool RunInProgress() {
     GameManager* gm = GameManager::Instance.Get();
     const WorldObjects* world = WorldObjects::Instance.Get();
-    return gm && gm->gameRunning && eng::Time::TimeScale() > 0 && !(world && world->LoadingInstance);
+    // Not while the help is up either: nothing of a run shows over its pages.
+    return gm && gm->gameRunning && eng::Time::TimeScale() > 0 && !(world && world->LoadingInstance) &&
+           !TutorialScript::Showing();
 }
 
 PauseOverlay* PauseOverlay::Ensure(eng::SceneGraph& g) {

@@ -13,7 +13,12 @@ using content::Hex;
 using content::MeshBuilder;
 
 eng::MaterialRef SnakeMaterial() {
-    static eng::MaterialRef m = std::make_shared<eng::Material>("Snake", eng::Color(1, 1, 1, 1));
+    // Shown through whatever still stands between the camera and it.
+    static eng::MaterialRef m = [] {
+        auto made = std::make_shared<eng::Material>("Snake", eng::Color(1, 1, 1, 1));
+        made->SetFloat("_SeeThrough", 1.0f);
+        return made;
+    }();
     return m;
 }
 

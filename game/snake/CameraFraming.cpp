@@ -87,6 +87,14 @@ void CameraFraming::Awake() {
 
 void CameraFraming::Update() {
     if (eng::Screen::Size() != framedFor_) Apply();
+    // The head is what the view must never lose.
+    auto* cam = GetNode()->GetComponent<eng::Camera>();
+    auto* follow = GetNode()->GetComponent<FollowObject>();
+    eng::Node* head = follow ? follow->follow.Get() : nullptr;
+    if (cam) {
+        cam->sightRadius = head ? kSightRadius : 0.0f;
+        if (head) cam->sightPoint = head->Position();
+    }
 }
 
 void CameraFraming::Apply() {
@@ -101,7 +109,7 @@ void CameraFraming::Apply() {
         if (eng::Node* head = follow->follow.Get()) self->SetPosition(head->Position() + f.offset);
     }
     eng::Lighting& air = eng::Lighting::Current();
-    air.fogStart = f.fogStart;
+    air.fogStart = fogStartShare * f.fogEnd;
     air.fogEnd = f.fogEnd;
 }
 

@@ -41,6 +41,10 @@ public:
     // The framing for a screen of this aspect (width / height).
     static Framing Frame(eng::Vec3 levelOffset, float aspect);
 
+    // World units around the head that props and clouds in front of it clear.
+    static constexpr float kSightRadius = 1.2f;
+    // Where the fog begins, as a share of where it closes (the level's look).
+    float fogStartShare = 0.6f;
     void Awake() override;
     void Update() override;
 

@@ -14,6 +14,9 @@ using TemplateRef = eng::Ref<eng::Node>;
 struct GroundBundleSO {
     std::string name;
     TemplateRef ground, elevated, slope, slopeCorner, slopeInverse;
+    // The tree, prop and mountain sets that suit this ground (empty: any);
+    // the session keeps cacti off snow and pines out of the desert with it.
+    std::vector<std::string> flora;
     void PopulateBlocksFromBundle(WorldObjects& worldObjects) const;
 };
 

@@ -3,6 +3,7 @@
 // (bundles of templates), draws the bundles, pickup, water and mountain a
 // level is dressed with and keeps them across the loading pass, draws each
 // level scene's chunk template, and carries the flags of the level flow.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     std::vector<TemplateRef> pickup;
     TemplateRef water;
     TemplateRef hugeProp;
+
+    // A template that collides as `shape` and looks like `look`: a set that
+    // does not suit the drawn ground is swapped for one that does in looks
+    // only, so the level plays as the draw made it. Unset: swapped whole.
+    std::function<TemplateRef(const TemplateRef& shape, const TemplateRef& look)> dress;
 
     void Awake() override;
     void UpdateWorldContents(WorldObjects& world);

@@ -1,7 +1,8 @@
-// The run's clock must read over every ground: in a rendered frame of a
-// level, its digits against the plate behind them hold a contrast ratio of
-// at least 4.5:1 (the usual bar for text), white and red alike, with the
-// frame behind the plate filled by each ground palette's top colour in turn.
+// The run's clock and the countdown must read over every ground: in a
+// rendered frame of a level, their digits against the plate behind them
+// hold a contrast ratio of at least 4.5:1 (the usual bar for text), the
+// clock white and red alike, with the frame behind the plate filled by each
+// ground palette's top colour in turn, as every level's look tints it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameStart.h"
@@ -19,18 +22,16 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Screen.h"
+#include "engine/render/UIImage.h"
 #include "engine/render/UIRect.h"
+#include "engine/render/UIText.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/gl/ScreenCapture.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/storage/DataFolder.h"
 #include "game/snake/Timer.h"
 #include "game/world/content/ContentData.h"
-#include "tests/support/TempDir.h"
-
-// Mesa's driver modules hold memory LeakSanitizer cannot name (see the
-// renderer's tests); leaks of our own code are caught everywhere else.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "tests/support/DrawnFrames.h"
 
 namespace {
 
@@ -53,69 +54,107 @@ double ContrastInside(const std::vector<uint8_t>& px, int width, eng::Rect r) {
     return (std::max(plate, text) + 0.05) / (std::min(plate, text) + 0.05);
 }
 
-const eng::Node* Plate(eng::SceneGraph& g) {
+const eng::Node* Find(eng::SceneGraph& g, const char* path) {
     for (eng::Node* r : g.Roots())
         if (r->name == "Canvas")
-            if (eng::Node* n = r->FindChild("Clock Plate")) return n;
+            if (eng::Node* n = r->FindChild(path)) return n;
     return nullptr;
 }
 
-TEST(HudContrast, TheClockReadsOnItsPlateOverEveryGroundPalette) {
-    if (!std::getenv("DISPLAY")) {
-        if (std::getenv("TW_REQUIRE_DISPLAY")) FAIL() << "no DISPLAY; scripts/test runs the tests under xvfb-run";
-        GTEST_SKIP() << "no DISPLAY to draw on; run under xvfb-run (scripts/test does)";
-    }
-    tw_test::TempDir dir;
-    eng::platform::WindowSettings s;
-    s.width = 360;
-    s.height = 640;
-    s.visible = false;
-    s.swapInterval = 0;
-    std::string error;
-    std::unique_ptr<eng::platform::Window> window = eng::platform::Window::Open(s, error);
-    ASSERT_TRUE(window) << error;
-    eng::gl::GLRenderer renderer;
-    ASSERT_TRUE(renderer.Init());
-    const eng::Vec2 size = window->FramebufferSize();
-    eng::Screen::SetSize(size);
-    eng::DataFolder::Set(dir.Path());
-    std::ofstream(dir.Path() / "prefs.json") << R"({"tutorialSkipped": 1})";
+// Every ground's top colour in every level's look.
+std::vector<std::pair<std::string, eng::Color>> GroundTops() {
+    const tarrowin::content::Palettes palettes = tarrowin::content::LoadPalettes();
+    std::vector<std::pair<std::string, eng::Color>> tops;
+    for (const auto& look : palettes.looks)
+        for (const auto& ground : palettes.grounds)
+            tops.push_back({look.name + " " + ground.name, tarrowin::content::Tinted(ground, look).top});
+    return tops;
+}
 
-    eng::Runtime rt;
-    tarrowin::app::StoredPreferences preferences;
-    eng::Random::Seed(3);
-    tarrowin::app::StartScenes(rt.Scene(), 1);
-    for (int i = 0; i < 60 * 14; ++i) rt.Tick(1.0f / 60.0f);  // past the loading pass and the countdown
+class HudContrast : public ::testing::Test, protected tw_test::DrawnFrames {
+protected:
+    void SetUp() override {
+        Open(360, 640);
+        if (IsSkipped() || HasFatalFailure()) return;
+        rt = std::make_unique<eng::Runtime>();
+        preferences = std::make_unique<tarrowin::app::StoredPreferences>();
+        eng::Random::Seed(3);
+        tarrowin::app::StartScenes(rt->Scene(), 1);
+    }
+    void TearDown() override {
+        preferences.reset();
+        rt.reset();
+    }
+
+    // The node's rectangle in framebuffer pixels.
+    eng::Rect PixelsOf(const eng::Node* n) const {
+        const eng::Canvas* canvas = eng::ui::RootCanvasOf(n);
+        const float k = canvas->ScaleFor(size);
+        const eng::Rect r = eng::ui::RectOf(n, canvas->SizeFor(size));
+        return {r.x * k, r.y * k, r.width * k, r.height * k};
+    }
+    // Nothing of the world in front of the sky, which takes the ground's colour.
+    double ContrastOver(const eng::Color& ground, eng::Rect px, const std::string& name) {
+        eng::Camera* camera = eng::Camera::Main();
+        if (!camera) return 0;
+        camera->farClip = camera->nearClip * 1.01f;
+        camera->backgroundColor = ground;
+        renderer.Render(size);
+        const auto frame = eng::gl::ReadFramebuffer(int(size.x), int(size.y));
+        const double contrast = ContrastInside(frame, int(size.x), px);
+        if (contrast < 4.5) eng::gl::WritePNG(dir.Path() / (name + ".png"), int(size.x), int(size.y), frame);
+        return contrast;
+    }
+
+    std::unique_ptr<eng::Runtime> rt;
+    std::unique_ptr<tarrowin::app::StoredPreferences> preferences;
+};
+
+TEST_F(HudContrast, TheClockReadsOnItsPlateOverEveryGroundPalette) {
+    for (int i = 0; i < 60 * 14; ++i) rt->Tick(1.0f / 60.0f);  // past the loading pass and the countdown
     tarrowin::Timer* timer = tarrowin::Timer::Instance.Get();
     ASSERT_TRUE(timer);
-    timer->timeLeft = 1000;  // the run goes on while the frames are taken
-    const eng::Node* plate = Plate(rt.Scene());
+    const eng::Node* plate = Find(rt->Scene(), "Clock Plate");
     ASSERT_TRUE(plate);
-    const eng::Canvas* canvas = eng::ui::RootCanvasOf(plate);
-    const float k = canvas->ScaleFor(size);
-    const eng::Rect r = eng::ui::RectOf(plate, canvas->SizeFor(size));
-    const eng::Rect px{r.x * k, r.y * k, r.width * k, r.height * k};
-
-    // Nothing of the world in front of the sky, which takes each ground's colour.
-    eng::Camera* camera = eng::Camera::Main();
-    ASSERT_TRUE(camera);
-    camera->farClip = camera->nearClip * 1.01f;
-    const tarrowin::content::Palettes palettes = tarrowin::content::LoadPalettes();
-    ASSERT_FALSE(palettes.grounds.empty());
-    for (const auto& ground : palettes.grounds) {
+    const eng::Rect px = PixelsOf(plate);
+    double worst = 100;
+    for (const auto& [name, top] : GroundTops()) {
         for (float left : {40.0f, 4.0f}) {  // white, then red
-            SCOPED_TRACE(ground.name + (left < 6 ? " red" : " white"));
-            camera->backgroundColor = ground.top;
+            SCOPED_TRACE(name + (left < 6 ? " red" : " white"));
             timer->timeLeft = left;
-            rt.Tick(1.0f / 60.0f);
-            renderer.Render(size);
-            const auto frame = eng::gl::ReadFramebuffer(int(size.x), int(size.y));
-            const double contrast = ContrastInside(frame, int(size.x), px);
+            rt->Tick(1.0f / 60.0f);
+            const double contrast = ContrastOver(top, px, name);
             EXPECT_GE(contrast, 4.5);
-            std::printf("%s, %s: %.2f:1\n", ground.name.c_str(), left < 6 ? "red" : "white", contrast);
-            if (contrast < 4.5) eng::gl::WritePNG(dir.Path() / (ground.name + ".png"), int(size.x), int(size.y), frame);
+            worst = std::min(worst, contrast);
         }
     }
+    std::printf("the clock's lowest contrast over %zu grounds: %.2f:1\n", GroundTops().size(), worst);
+}
+
+TEST_F(HudContrast, TheCountdownReadsOnItsPlateOverEveryGroundPalette) {
+    // Into the count, once the cover over the world has faded and a digit shows.
+    const eng::Node* plate = nullptr;
+    const eng::UIText* count = nullptr;
+    for (int i = 0; i < 60 * 14 && !count; ++i) {
+        rt->Tick(1.0f / 60.0f);
+        plate = Find(rt->Scene(), "Countdown/Count Plate");
+        const eng::Node* text = Find(rt->Scene(), "Countdown/Count");
+        const eng::Node* cover = Find(rt->Scene(), "Cover");
+        const auto* t = text ? text->GetComponent<eng::UIText>() : nullptr;
+        const auto* c = cover ? cover->GetComponent<eng::UIImage>() : nullptr;
+        const auto* p = plate ? plate->GetComponent<eng::UIImage>() : nullptr;
+        if (t && c && p && p->enabled && c->color.w < 0.02f && t->color.w > 0.9f && t->text == "2") count = t;
+    }
+    ASSERT_TRUE(count) << "the count should show \"2\" on its plate over the uncovered world";
+    const eng::Rect px = PixelsOf(plate);
+    double worst = 100;
+    for (const auto& [name, top] : GroundTops()) {
+        SCOPED_TRACE(name);
+        const double contrast = ContrastOver(top, px, "count " + name);
+        EXPECT_GE(contrast, 4.5);
+        worst = std::min(worst, contrast);
+    }
+    std::printf("the countdown's lowest contrast over %zu grounds: %.2f:1\n", GroundTops().size(), worst);
 }
 
 }  // namespace

@@ -16,11 +16,7 @@
 #include "engine/render/gl/ScreenCapture.h"
 #include "engine/storage/DataFolder.h"
 #include "game/snake/Autopilot.h"
-#include "tests/support/TempDir.h"
-
-// Mesa's driver modules hold memory LeakSanitizer cannot name (see the
-// renderer's tests); leaks of our own code are caught everywhere else.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "tests/support/DrawnFrames.h"
 
 namespace {
 
@@ -58,31 +54,9 @@ Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     return d;
 }
 
-class Shading : public ::testing::TestWithParam<int> {
+class Shading : public ::testing::TestWithParam<int>, protected tw_test::DrawnFrames {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) {
-            if (std::getenv("TW_REQUIRE_DISPLAY")) FAIL() << "no DISPLAY; scripts/test runs the tests under xvfb-run";
-            GTEST_SKIP() << "no DISPLAY to draw on; run under xvfb-run (scripts/test does)";
-        }
-        eng::platform::WindowSettings s;
-        s.width = 480;
-        s.height = 270;
-        s.visible = false;
-        s.swapInterval = 0;
-        std::string error;
-        window = eng::platform::Window::Open(s, error);
-        ASSERT_TRUE(window) << error;
-        ASSERT_TRUE(renderer.Init());
-        eng::Screen::SetSize(window->FramebufferSize());
-        eng::DataFolder::Set(dir.Path());
-        // The help pages already read, so the frame shows the world.
-        std::ofstream(dir.Path() / "prefs.json") << R"({"tutorialSkipped": 1})";
-    }
-
-    tw_test::TempDir dir;
-    std::unique_ptr<eng::platform::Window> window;
-    eng::gl::GLRenderer renderer;
+    void SetUp() override { Open(480, 270); }
 };
 
 TEST_P(Shading, PerVertexMatchesPerPixelOnASeededFrameOfTheLevel) {
@@ -96,7 +70,6 @@ TEST_P(Shading, PerVertexMatchesPerPixelOnASeededFrameOfTheLevel) {
     // Past the loading pass and the countdown, a few seconds into the run.
     for (int i = 0; i < 60 * 14; ++i) rt.Tick(1.0f / 60.0f);
 
-    const eng::Vec2 size = window->FramebufferSize();
     renderer.SetShading(eng::gl::GLRenderer::Shading::PerVertex);
     renderer.Render(size);
     const auto perVertex = eng::gl::ReadFramebuffer(int(size.x), int(size.y));

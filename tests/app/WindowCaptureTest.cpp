@@ -73,7 +73,8 @@ protected:
     tw_test::TempDir dir;
 };
 
-bool Sky(int r, int g, int b) { return std::abs(r - 143) < 12 && std::abs(g - 196) < 12 && std::abs(b - 232) < 12; }
+// Level 1's sky, #a4d8f2 (its look in data/world/palettes.json), which its fog fades into.
+bool Sky(int r, int g, int b) { return std::abs(r - 164) < 12 && std::abs(g - 216) < 12 && std::abs(b - 242) < 12; }
 // The Coral look's reds and pinks, lit or in shade.
 bool Coral(int r, int g, int b) { return r > 150 && r > g + 45 && r > b + 35; }
 

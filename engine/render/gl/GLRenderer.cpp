@@ -44,6 +44,26 @@ ShaderParamId WaterLevelId() {
 }
 bool IsWater(const Material& m) { return m.GetFloat(WavesId(), -1.0f) >= 0.0f; }
 
+// How a material gives way to the camera's sight point: 0 not, 1 a prop
+// (dithered away), 2 a cloud (faded, and faded near the eye too).
+ShaderParamId ClearId() {
+    static const ShaderParamId id = ShaderParamId::Of("_Clear");
+    return id;
+}
+ShaderParamId SeeThroughId() {
+    static const ShaderParamId id = ShaderParamId::Of("_SeeThrough");
+    return id;
+}
+// The see-through look: washed toward a pale blue, half there, drawn where
+// more than kPull units of something stand in front.
+constexpr float kPull = 0.6f;
+constexpr float kSeeThrough[4] = {0.80f, 0.92f, 1.0f, 0.6f};
+// What stands this little behind the sight point can still cover its far
+// side, so it gives way too.
+constexpr float kBehindSight = 0.6f;
+// Clouds fade in from kNearFade.x to kNearFade.y units from the eye.
+constexpr float kNearFade[2] = {3.5f, 8.0f};
+
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -241,6 +261,7 @@ void GLRenderer::DrawInstances(GpuMesh& mesh, const GLProgram& program, const Ma
         glVertexAttribPointer(kModel0 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
                               reinterpret_cast<const void*>(first * sizeof(Mat4) + column * sizeof(Vec4)));
     SetColor(program.Uniform("u_tint"), material.color);
+    glUniform1f(program.Uniform("u_clearKind"), sightOn_ ? material.GetFloat(ClearId(), 0.0f) : 0.0f);
     {
         DriverTimer t(stats_.driverMs);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
@@ -266,7 +287,7 @@ void GLRenderer::Render(Vec2 framebuffer) {
 
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, GLsizei(framebuffer.x), GLsizei(framebuffer.y));
-    DrawUI(framebuffer);
+    if (!probe_.mesh) DrawUI(framebuffer);
     if (frame_ % 120 == 0) CollectGarbage();
 }
 
@@ -321,12 +342,14 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
         }
 
     const GLProgram& world = WorldProgram();
-    auto useWorld = [&] {
-        glUseProgram(world.Id());
-        glUniformMatrix4fv(world.Uniform("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
-        SetAirUniforms(world, eye, sky);
-        SetShore(world, waterInView ? &waterLine : nullptr, time);
+    auto useProgram = [&](const GLProgram& p) {
+        glUseProgram(p.Id());
+        glUniformMatrix4fv(p.Uniform("u_viewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        SetAirUniforms(p, eye, sky);
+        SetShore(p, waterInView ? &waterLine : nullptr, time);
+        SetSight(p, camera, viewProj, eye, x, y, w, h);
     };
+    auto useWorld = [&] { useProgram(world); };
     useWorld();
     bool worldInUse = true;
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -336,6 +359,7 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
             glDepthMask(GL_FALSE);
         }
         const DrawRun& run = runs[i];
+        if (probe_.hideClearable && run.material->GetFloat(ClearId(), 0.0f) > 0.0f) continue;
         GpuMesh* gpu = Upload(*run.mesh);
         const uint32_t count = copiesPerMesh_ ? std::min(run.count, copiesPerMesh_) : run.count;
         if (IsWater(*run.material)) {
@@ -344,11 +368,19 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
             continue;
         }
         if (!worldInUse) useWorld(), worldInUse = true;
+        glUniform4f(world.Uniform("u_key"), kProbeKey[0] / 255.0f, kProbeKey[1] / 255.0f, kProbeKey[2] / 255.0f,
+                    probe_.mesh && run.mesh == probe_.mesh ? 1.0f : 0.0f);
         DrawInstances(*gpu, world, *run.material, run.first, count);
     }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    if (sightOn_ && !probe_.mesh) {
+        // Per vertex whatever the shading: only that program can pull the snake forward.
+        useProgram(world_);
+        glUniform4f(world_.Uniform("u_key"), 0, 0, 0, 0);
+        DrawSeeThrough(world_, runs);
+    }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     DrawTrails(eye, viewProj, sky);
@@ -356,6 +388,44 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
+}
+
+void GLRenderer::SetSight(const GLProgram& p, const Camera& camera, const Mat4& viewProj, const Vec3& eye, GLint x,
+                          GLint y, GLsizei w, GLsizei h) {
+    sightOn_ = false;
+    glUniform2f(p.Uniform("u_near"), kNearFade[0], kNearFade[1]);
+    glUniform1f(p.Uniform("u_pull"), 0.0f);
+    glUniform4f(p.Uniform("u_xray"), 0, 0, 0, 0);
+    const Vec4 clip = viewProj * Vec4(camera.sightPoint, 1.0f);
+    const float distance = glm::length(camera.sightPoint - eye);
+    if (camera.sightRadius <= 0 || clip.w <= 1e-4f || distance <= 1e-4f) {
+        glUniform4f(p.Uniform("u_clear"), 0, 0, 0, 0);
+        return;
+    }
+    const Vec2 ndc(clip.x / clip.w, clip.y / clip.w);
+    const float halfHeight = camera.orthographic ? camera.orthographicSize
+                                                 : distance * std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float radius = camera.sightRadius / std::max(halfHeight, 1e-4f) * float(h) * 0.5f;
+    glUniform4f(p.Uniform("u_clear"), float(x) + (ndc.x * 0.5f + 0.5f) * float(w),
+                float(y) + (ndc.y * 0.5f + 0.5f) * float(h), radius, distance + kBehindSight);
+    sightOn_ = true;
+}
+
+void GLRenderer::DrawSeeThrough(const GLProgram& p, const std::vector<DrawRun>& runs) {
+    // Only where something stands well in front of the snake: the depth
+    // test passes where the stored depth is nearer than the pulled surface.
+    glDepthFunc(GL_GREATER);
+    glUniform1f(p.Uniform("u_pull"), kPull);
+    glUniform4f(p.Uniform("u_xray"), kSeeThrough[0], kSeeThrough[1], kSeeThrough[2], kSeeThrough[3]);
+    const bool was = sightOn_;
+    sightOn_ = false;  // the snake itself never gives way
+    for (const DrawRun& run : runs)
+        if (run.material->GetFloat(SeeThroughId(), 0.0f) > 0.0f) DrawInstances(*Upload(*run.mesh), p, *run.material,
+                                                                                 run.first, run.count);
+    sightOn_ = was;
+    glUniform1f(p.Uniform("u_pull"), 0.0f);
+    glUniform4f(p.Uniform("u_xray"), 0, 0, 0, 0);
+    glDepthFunc(GL_LEQUAL);
 }
 
 void GLRenderer::DrawColorVertices(GLenum mode, size_t first, size_t count) {

@@ -64,6 +64,17 @@ public:
     enum class Shading { PerVertex, PerPixel };
     void SetShading(Shading shading);
 
+    // Probe frames for tests: the copies of `mesh` are painted one flat key
+    // colour (kProbeKey), unlit and unfogged, the see-through pass and the
+    // UI are left out, and with hideClearable the props and clouds that
+    // clear the view are not drawn at all. A null mesh ends probing.
+    struct Probe {
+        const Mesh* mesh = nullptr;
+        bool hideClearable = false;
+    };
+    static constexpr uint8_t kProbeKey[3] = {255, 0, 255};
+    void SetProbe(Probe probe) { probe_ = probe; }
+
     // At most `copies` of each mesh in the world's draws (0: every copy), for
     // a world hidden behind an opaque cover: each mesh still reaches the
     // driver (what a loading screen's draw is for) without the fill.
@@ -109,6 +120,9 @@ private:
     void DrawTextMeshes(const Mat4& viewProj, const Vec3& cameraPosition, const Color& sky, const Vec3& right,
                         const Vec3& up);
     void DrawColorVertices(GLenum mode, size_t first, size_t count);
+    void SetSight(const GLProgram& p, const Camera& camera, const Mat4& viewProj, const Vec3& eye, GLint x, GLint y,
+                  GLsizei w, GLsizei h);
+    void DrawSeeThrough(const GLProgram& p, const std::vector<DrawRun>& runs);
     void InitUI();
     void DrawUI(Vec2 framebuffer);
     void CollectGarbage();
@@ -137,6 +151,8 @@ private:
     uint64_t frame_ = 0;
     Vec2 lastFramebuffer_{0, 0};
     RenderStats stats_;
+    Probe probe_;
+    bool sightOn_ = false;
 };
 
 }  // namespace eng::gl

@@ -47,6 +47,38 @@ enum Location : unsigned {
     "    return band * (1.0 - smoothstep(0.55, 0.8, up)) * u_shore.z;\n"           \
     "}\n"
 
+// Keeping the snake in sight. Props and clouds (u_clearKind 1 and 2)
+// nearer to the eye than the head open a round window around the head's
+// place on the screen: u_clear = (its pixel, the window's radius in pixels,
+// how far from the eye things give way: a little past the head); radius 0
+// leaves everything standing.
+// Props open it by a fixed dither pattern, so they stay opaque and sorted
+// with the rest; clouds by their alpha, and they also fade in with the
+// distance from the eye (u_near) so none passes right in front of the lens.
+// u_key (a > 0) paints a flat colour instead, for the tests' probe frames.
+#define TW_SHADER_CLEAR                                                            \
+    "uniform vec4 u_clear;\n"                                                      \
+    "uniform float u_clearKind;\n"                                                 \
+    "uniform vec2 u_near;\n"                                                       \
+    "uniform vec4 u_key;\n"                                                        \
+    "float Kept(float dist) {\n"                                                   \
+    "    if (u_clearKind <= 0.0) return 1.0;\n"                                    \
+    "    float keep = u_clearKind > 1.5 ? smoothstep(u_near.x, u_near.y, dist) : 1.0;\n" \
+    "    if (u_clear.z > 0.0 && dist < u_clear.w) {\n"                             \
+    "        float r = length(gl_FragCoord.xy - u_clear.xy) / u_clear.z;\n"       \
+    "        keep *= smoothstep(0.55, 1.0, r);\n"                                  \
+    "    }\n"                                                                      \
+    "    return keep;\n"                                                           \
+    "}\n"                                                                          \
+    "bool CutAway(float keep) {\n"                                                 \
+    "    if (u_clearKind <= 0.0 || u_clearKind > 1.5) return false;\n"             \
+    "    const float bayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,\n" \
+    "                                      3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);\n" \
+    "    int i = (int(gl_FragCoord.y) & 3) * 4 + (int(gl_FragCoord.x) & 3);\n"    \
+    "    return keep < (bayer[i] + 0.5) / 16.0;\n"                                 \
+    "}\n"                                                                          \
+    "float VeilAlpha(float keep) { return u_clearKind > 1.5 ? keep : 1.0; }\n"
+
 // The instance's model matrix, four columns from kModel0 on.
 #define TW_SHADER_INSTANCE                                                         \
     "layout(location = 0) in vec3 a_position;\n"                                   \
@@ -65,9 +97,16 @@ out vec4 v_color;
 out vec3 v_light;
 out float v_fog;
 out vec4 v_world;  // xyz: the position, w: how much the face looks up
+out float v_dist;  // from the eye
+// The see-through pass draws the snake pulled this far toward the eye, so
+// only what stands well in front of it (not its own pieces) shows it.
+uniform float u_pull;
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
+    vec3 toEye = u_camPos - world.xyz;
+    v_dist = length(toEye);
+    if (u_pull > 0.0) world.xyz += toEye / max(v_dist, 1e-4) * min(u_pull, v_dist * 0.5);
     vec3 n = normalize(mat3(model) * a_normal);
     v_light = Light(n);
     v_fog = FogAmount(world.xyz);
@@ -78,18 +117,32 @@ void main() {
 )";
 
 inline constexpr const char* kWorldFragment = "#version 300 es\n"
-                                              "precision highp float;\n" TW_SHADER_SHORE R"(
+                                              "precision highp float;\n" TW_SHADER_SHORE TW_SHADER_CLEAR R"(
 in vec4 v_color;
 in vec3 v_light;
 in float v_fog;
 in vec4 v_world;
+in float v_dist;
 uniform vec4 u_tint;
 uniform vec3 u_fogColor;
+// The see-through pass: the snake's own colours washed toward this one, at
+// this opacity (a > 0).
+uniform vec4 u_xray;
 out vec4 o_color;
 void main() {
+    if (u_key.a > 0.0) {
+        o_color = vec4(u_key.rgb, 1.0);
+        return;
+    }
+    float keep = Kept(v_dist);
+    if (CutAway(keep)) discard;
     vec4 base = v_color * u_tint;
     vec3 c = mix(base.rgb * v_light, vec3(0.93, 0.97, 1.0), Foam(v_world.xyz, v_world.w) * 0.85);
-    o_color = vec4(mix(c, u_fogColor, v_fog), base.a);
+    if (u_xray.a > 0.0) {
+        o_color = vec4(mix(c, u_xray.rgb, 0.55), u_xray.a);
+        return;
+    }
+    o_color = vec4(mix(c, u_fogColor, v_fog), base.a * VeilAlpha(keep));
 }
 )";
 
@@ -165,7 +218,8 @@ void main() {
 )";
 
 inline constexpr const char* kWorldPerPixelFragment = "#version 300 es\n"
-                                                      "precision highp float;\n" TW_SHADER_AIR TW_SHADER_SHORE R"(
+                                                      "precision highp float;\n" TW_SHADER_AIR TW_SHADER_SHORE
+                                                      TW_SHADER_CLEAR R"(
 in vec3 v_normal;
 in vec4 v_color;
 in vec3 v_world;
@@ -173,10 +227,16 @@ uniform vec4 u_tint;
 uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
+    if (u_key.a > 0.0) {
+        o_color = vec4(u_key.rgb, 1.0);
+        return;
+    }
+    float keep = Kept(length(v_world - u_camPos));
+    if (CutAway(keep)) discard;
     vec4 base = v_color * u_tint;
     vec3 n = normalize(v_normal);
     vec3 c = mix(base.rgb * Light(n), vec3(0.93, 0.97, 1.0), Foam(v_world, n.y) * 0.85);
-    o_color = vec4(mix(c, u_fogColor, FogAmount(v_world)), base.a);
+    o_color = vec4(mix(c, u_fogColor, FogAmount(v_world)), base.a * VeilAlpha(keep));
 }
 )";
 
@@ -300,6 +360,7 @@ void main() {
 
 #undef TW_SHADER_AIR
 #undef TW_SHADER_SHORE
+#undef TW_SHADER_CLEAR
 #undef TW_SHADER_INSTANCE
 
 }  // namespace eng::gl::shaders

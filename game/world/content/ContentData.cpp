@@ -138,6 +138,17 @@ public:
         return Take(key, read, "a colour (\"#RRGGBB\" or [r, g, b], each 0 to 1)", ColorText(out));
     }
 
+    bool Read(const char* key, std::vector<std::string>& out) {
+        auto read = [&](const json& v) {
+            if (!v.is_array() || v.size() > 100) return false;
+            for (const json& e : v)
+                if (!e.is_string()) return false;
+            out = v.get<std::vector<std::string>>();
+            return true;
+        };
+        return Take(key, read, "a list of at most 100 texts", "the built-in list");
+    }
+
     void Skip(const char* key) { used_.insert(key); }
 
     template <class Reader> bool Bounded(const char* key, Reader&& read, const std::string& keeping) {
@@ -190,16 +201,24 @@ const json* ListAt(const json& doc, const char* key, const std::string& file) {
 
 Palettes DefaultPalettes() {
     Palettes p;
+    const std::vector<std::string> green = {"Broadleaf", "Conifer", "Stones",  "Camp",          "Boulders",
+                                            "Farmstead", "Crags",   "Ruins",   "Tarn",          "Mountain Peak",
+                                            "Mountain TwinPeaks"};
+    const std::vector<std::string> sand = {"Desert", "Stones", "Camp", "Boulders", "Farmstead",
+                                           "Crags",  "Ruins",  "Tarn", "Mountain Mesa"};
+    const std::vector<std::string> cold = {"Snowy", "Conifer", "Frost", "Stones",        "Glacier",           "Boulders",
+                                           "Crags", "Ruins",   "Tarn",  "Mountain Peak", "Mountain TwinPeaks"};
     p.grounds = {
         {"Meadow", "", Hex(0x7cc653), Hex(0x6cb847), Hex(0x5d9f3b), Hex(0x93603d), Hex(0x7d4f32), Hex(0x8a8a86),
-         Hex(0x88d05d), Hex(0x79c04f)},
+         Hex(0x88d05d), Hex(0x79c04f), green},
         {"Desert", "Sand", Hex(0xf2d088), Hex(0xe8c278), Hex(0xdcae66), Hex(0xd69c5c), Hex(0xc4874a), Hex(0xb06c45),
-         Hex(0xf6da98), Hex(0xecc77d)},
+         Hex(0xf6da98), Hex(0xecc77d), sand},
         {"Snowfield", "Snow", Hex(0xf5f9fd), Hex(0xe4edf7), Hex(0xd2e0ee), Hex(0x9aa8ba), Hex(0x8696aa),
-         Hex(0x6b7a8e), Hex(0xffffff), Hex(0xedf3fa)},
+         Hex(0x6b7a8e), Hex(0xffffff), Hex(0xedf3fa), cold},
         {"FrozenLake", "Ice", Hex(0xd8f1fa), Hex(0xbfe6f4), Hex(0x9fd6ec), Hex(0x6aa6c8), Hex(0x5a94b8),
-         Hex(0x4a7a9e), Hex(0xe6f7fc), Hex(0xcdeef8)},
+         Hex(0x4a7a9e), Hex(0xe6f7fc), Hex(0xcdeef8), cold},
     };
+    p.looks = {WorldLook{}};
     p.waters = {
         {"Lagoon", Hex(0x5cc9e6), Hex(0x2f9fd0), Hex(0xe3d09a), Hex(0xcdb680), 0.72f},
         {"Pond", Hex(0x46a7a0), Hex(0x2e8088), Hex(0x6f7b55), Hex(0x5c6848), 0.78f},
@@ -218,6 +237,7 @@ Palettes LoadPalettes() {
     Fields top(*doc, file, "at the top level");
     top.Skip("grounds");
     top.Skip("waters");
+    top.Skip("looks");
     top.WarnUnknown();
 
     auto named = [&](const json& entry, const char* list, size_t index, std::string& name) {
@@ -254,6 +274,7 @@ Palettes LoadPalettes() {
             f.ReadColor("rock", g.rock);
             f.ReadColor("raisedTop", g.raisedTop);
             f.ReadColor("ramp", g.ramp);
+            f.Read("flora", g.flora);
             f.WarnUnknown();
             out.grounds.push_back(g);
         }
@@ -277,6 +298,45 @@ Palettes LoadPalettes() {
             out.waters.push_back(w);
         }
     }
+    if (const json* looks = ListAt(*doc, "looks", file)) {
+        for (size_t i = 0; i < looks->size(); ++i) {
+            std::string name;
+            if (!named((*looks)[i], "looks", i, name)) continue;
+            WorldLook l;
+            l.name = name;
+            const std::string where = "in look \"" + name + "\"";
+            Fields f((*looks)[i], file, where);
+            f.Skip("name");
+            f.Skip("grounds");
+            if (const json* grounds = ListAt((*looks)[i], "grounds", file)) {
+                for (const json& g : *grounds) {
+                    if (!g.is_object()) {
+                        eng::Log::Warning(file, ": a ground of look \"", name, "\" should be an object; skipped.");
+                        continue;
+                    }
+                    GroundTint t;
+                    Fields gf(g, file, where);
+                    gf.Read("ground", t.ground);
+                    gf.ReadColor("tint", t.tint);
+                    gf.Read("amount", t.amount, 0, 1);
+                    gf.WarnUnknown();
+                    l.grounds.push_back(t);
+                }
+            }
+            f.ReadColor("waterTint", l.waterTint);
+            f.Read("waterAmount", l.waterAmount, 0, 1);
+            f.ReadColor("sky", l.sky);
+            f.ReadColor("fog", l.fog);
+            f.Read("fogStart", l.fogStart, 0.1, 0.95);
+            f.ReadColor("sun", l.sun);
+            f.ReadColor("skyAmbient", l.skyAmbient);
+            f.ReadColor("groundAmbient", l.groundAmbient);
+            f.WarnUnknown();
+            l.sky.w = 1;
+            out.looks.push_back(l);
+        }
+    }
+    if (out.looks.empty()) out.looks.push_back(WorldLook{});
     if (out.grounds.empty()) {
         eng::Log::Warning(file, ": no ground palettes; using the built-in ones.");
         out.grounds = defaults.grounds;
@@ -286,6 +346,39 @@ Palettes LoadPalettes() {
         out.waters = defaults.waters;
     }
     return out;
+}
+
+const WorldLook& FindLook(const Palettes& palettes, std::string_view name) {
+    static const WorldLook fallback;
+    for (const WorldLook& l : palettes.looks)
+        if (l.name == name) return l;
+    if (!name.empty())
+        eng::Log::Warning(FileOf(kPalettesResource), ": no look named \"", name, "\"; the level keeps the first.");
+    return palettes.looks.empty() ? fallback : palettes.looks.front();
+}
+
+GroundPalette Tinted(const GroundPalette& ground, const WorldLook& look) {
+    GroundPalette g = ground;
+    for (const GroundTint& t : look.grounds) {
+        if (t.ground != ground.name || t.amount <= 0) continue;
+        for (eng::Color* c : {&g.top, &g.topAlt, &g.lip, &g.soil, &g.soilAlt, &g.rock, &g.raisedTop, &g.ramp}) {
+            const float a = c->w;
+            *c = Mix(*c, t.tint, t.amount);
+            c->w = a;
+        }
+    }
+    return g;
+}
+
+WaterPalette Tinted(const WaterPalette& water, const WorldLook& look) {
+    WaterPalette w = water;
+    if (look.waterAmount <= 0) return w;
+    for (eng::Color* c : {&w.shallow, &w.deep, &w.bed, &w.bedAlt}) {
+        const float a = c->w;
+        *c = Mix(*c, look.waterTint, look.waterAmount);
+        c->w = a;
+    }
+    return w;
 }
 
 // ------------------------------------------------------------------ content

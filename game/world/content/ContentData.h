@@ -5,11 +5,20 @@
 //                   "soilAlt", "rock", "raisedTop", "ramp"}, ...],
 //                   "waters": [{"name", "shallow", "deep", "bed", "bedAlt",
 //                   "opacity"}, ...]}
+//                  "looks": [{"name", "grounds": [{"ground", "tint", "amount"}],
+//                   "waterTint", "waterAmount", "sky", "fog", "fogStart",
+//                   "sun", "skyAmbient", "groundAmbient"}, ...]}
 //                  one ground bundle per "grounds" entry, one water block per
 //                  "waters" entry, in file order (the first is the scene's
 //                  default). Colours are "#RRGGBB" or [r, g, b] in 0..1; a
 //                  ground's "tag" is the surface the snake feels ("Sand",
-//                  "Snow", "Ice", or "" for plain ground).
+//                  "Snow", "Ice", or "" for plain ground), its "flora" the
+//                  tree, prop and mountain sets that may stand on it.
+//                  A look is a level's world (levelN.json names it): each
+//                  ground and the water moved "amount" (0..1) toward a tint,
+//                  the sky, the fog's colour (the sky's when left out, which
+//                  hides the world's edge) and where it starts (a share of
+//                  its end), the sun and the ambient light.
 //   content.json   {"poolSizes": {"<BlockType name>": int, ...},
 //                   "pickups": [{"name", "timeAdd", "weight"}, ...]}
 //                  a pickup's weight is how many times it is listed in the
@@ -48,6 +57,7 @@ struct GroundPalette {
     std::string name;
     std::string tag;  // "" for plain ground
     eng::Color top, topAlt, lip, soil, soilAlt, rock, raisedTop, ramp;
+    std::vector<std::string> flora;  // bundle and mountain names; empty: anything
 };
 
 struct WaterPalette {
@@ -56,10 +66,37 @@ struct WaterPalette {
     float opacity = 0.7f;
 };
 
+struct GroundTint {
+    std::string ground;  // a ground palette's name
+    eng::Color tint{1, 1, 1, 1};
+    float amount = 0;
+};
+
+struct WorldLook {
+    std::string name = "Classic";
+    std::vector<GroundTint> grounds;
+    eng::Color waterTint{1, 1, 1, 1};
+    float waterAmount = 0;
+    eng::Color sky{0.56f, 0.77f, 0.91f, 1};
+    eng::Color fog{0, 0, 0, 0};  // alpha 0: the sky's colour
+    float fogStart = 0.6f;       // of the fog's end
+    eng::Color sun{1.0f, 0.96f, 0.88f, 1};
+    eng::Color skyAmbient{0.52f, 0.58f, 0.68f, 1};
+    eng::Color groundAmbient{0.30f, 0.27f, 0.24f, 1};
+};
+
 struct Palettes {
     std::vector<GroundPalette> grounds;
     std::vector<WaterPalette> waters;
+    std::vector<WorldLook> looks;  // never empty once loaded
 };
+
+// The look of that name; an unknown or empty name gives the first (a
+// warning names it unless it was empty).
+const WorldLook& FindLook(const Palettes& palettes, std::string_view name);
+// A palette moved toward the look's tint (names unchanged).
+GroundPalette Tinted(const GroundPalette& ground, const WorldLook& look);
+WaterPalette Tinted(const WaterPalette& water, const WorldLook& look);
 
 struct PickupSettings {
     std::string name;  // a pickup model: "Gem", "GoldenApple", "Star"

@@ -25,7 +25,8 @@ eng::Node* Kit::Child(eng::Node* parent, const std::string& name, const char* ta
 eng::MeshRef Kit::Draw(eng::Node* node, const MeshBuilder& b, const std::string& meshName,
                        const eng::MaterialRef& material) {
     eng::MeshRef mesh = b.BuildMesh(meshName);
-    node->AddComponent<eng::MeshRenderer>(mesh, material ? material : opaque);
+    const eng::MaterialRef& fallback = node->layer == layers::kObstacle && tall ? tall : opaque;
+    node->AddComponent<eng::MeshRenderer>(mesh, material ? material : fallback);
     return mesh;
 }
 

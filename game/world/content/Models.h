@@ -35,6 +35,7 @@ struct Kit {
     eng::SceneGraph& graph;
     eng::MaterialRef opaque;       // vertex colours as they are
     eng::MaterialRef transparent;  // water surfaces
+    eng::MaterialRef tall;         // obstacles: they give way to the camera's view of the head
     std::vector<eng::Node*> made;  // every template root, in order
 
     eng::Node* Template(const std::string& name, const char* tag, int layer);

@@ -45,6 +45,12 @@ Sky MakeSky(Kit& kit) {
     sky.white = std::make_shared<eng::Material>("Cloud", Color(1, 1, 1, 1));
     sky.greys = {std::make_shared<eng::Material>("Cloud Grey", Color(0.74f, 0.77f, 0.82f, 1)),
                  std::make_shared<eng::Material>("Cloud Storm", Color(0.52f, 0.55f, 0.62f, 1))};
+    // Clouds fade near the camera and around the head, so they are blended:
+    // after the opaque world, one run per shape and colour like a surface.
+    for (eng::Material* m : {sky.white.get(), sky.greys[0].get(), sky.greys[1].get()}) {
+        m->renderQueue = eng::kQueueSurface + 100;
+        m->SetFloat("_Clear", 2.0f);
+    }
     eng::Node* cloud = kit.Template("Cloud", "Untagged", 0);
     cloud->AddComponent<eng::MeshRenderer>(sky.cloudMeshes.front(), sky.white);
     cloud->AddComponentWith<RandomCloudFloating>([&](RandomCloudFloating& r) { r.cloudMeshes = sky.cloudMeshes; });

@@ -1,6 +1,8 @@
 #include "game/world/content/WorldContent.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/Colliders.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneGraph.h"
 #include "game/world/CloudManager.h"
 #include "game/world/SessionManager.h"
@@ -8,6 +10,24 @@
 #include "game/world/content/Models.h"
 
 namespace tarrowin {
+
+namespace {
+// The bundle of `ground`'s surfaces, built in the colours (and template
+// names) of `dressed`.
+std::shared_ptr<GroundBundleSO> MakeGroundBundle(content::Kit& kit, const content::GroundPalette& ground,
+                                                 const content::GroundPalette& dressed, uint32_t seed) {
+    const content::GroundSet set = content::MakeGroundSet(kit, dressed, seed);
+    auto bundle = std::make_shared<GroundBundleSO>();
+    bundle->name = ground.name;
+    bundle->ground = set.ground;
+    bundle->elevated = set.elevated;
+    bundle->slope = set.slope;
+    bundle->slopeCorner = set.slopeCorner;
+    bundle->slopeInverse = set.slopeInverse;
+    bundle->flora = ground.flora;
+    return bundle;
+}
+}  // namespace
 
 const WorldContent& WorldContent::Get() {
     // One build per living scene graph, so a reference taken under one
@@ -32,7 +52,8 @@ const WorldContent& WorldContent::Get() {
 void WorldContent::Build(eng::SceneGraph& graph) {
     using namespace content;
     graph_ = &graph;
-    const Palettes palettes = LoadPalettes();
+    palettes_ = LoadPalettes();
+    const Palettes& palettes = palettes_;
     const ContentSettings settings = LoadContentSettings();
 
     opaqueMaterial = std::make_shared<eng::Material>("World", eng::Color(1, 1, 1, 1));
@@ -42,20 +63,14 @@ void WorldContent::Build(eng::SceneGraph& graph) {
     waterMaterial->renderQueue = eng::kQueueSurface;
     waterMaterial->SetFloat("_Waves", content::kWaterSwell);
     waterMaterial->SetFloat("_WaterLevel", content::kWaterSurface);
-    Kit kit{graph, opaqueMaterial, waterMaterial, {}};
+    // Trees, rocks and mountains open a window around the head when they
+    // stand between it and the camera (the renderer's sight point).
+    tallMaterial = std::make_shared<eng::Material>("World Tall", eng::Color(1, 1, 1, 1));
+    tallMaterial->SetFloat("_Clear", 1.0f);
+    Kit kit{graph, opaqueMaterial, waterMaterial, tallMaterial, {}};
 
     uint32_t seed = 11;
-    for (const GroundPalette& p : palettes.grounds) {
-        const GroundSet set = MakeGroundSet(kit, p, seed += 10);
-        auto bundle = std::make_shared<GroundBundleSO>();
-        bundle->name = p.name;
-        bundle->ground = set.ground;
-        bundle->elevated = set.elevated;
-        bundle->slope = set.slope;
-        bundle->slopeCorner = set.slopeCorner;
-        bundle->slopeInverse = set.slopeInverse;
-        groundBundles.push_back(bundle);
-    }
+    for (const GroundPalette& p : palettes.grounds) groundBundles.push_back(MakeGroundBundle(kit, p, p, seed += 10));
     for (const WaterPalette& w : palettes.waters) waterBlocks.push_back(MakeWater(kit, w, seed += 10));
     quicksand = MakeQuicksand(kit);
     grass = MakeGrass(kit);
@@ -111,6 +126,93 @@ void WorldContent::Build(eng::SceneGraph& graph) {
     cloudTemplate = sky.cloudTemplate;  // last: its presence marks a finished build
 }
 
+const content::WorldLook& WorldContent::Look(std::string_view name) const {
+    return content::FindLook(palettes_, name);
+}
+
+const WorldContent::LookSet* WorldContent::LookSetFor(std::string_view name) const {
+    using namespace content;
+    const WorldLook& look = Look(name);
+    bool tinted = look.waterAmount > 0;
+    for (const GroundTint& t : look.grounds) tinted = tinted || t.amount > 0;
+    if (!tinted || !graph_ || !cloudTemplate) return nullptr;  // the built-in colours
+    for (const auto& set : lookSets_)
+        if (set->name == look.name) return set.get();
+    auto set = std::make_unique<LookSet>();
+    set->name = look.name;
+    Kit kit{*graph_, opaqueMaterial, waterMaterial, tallMaterial, {}};
+    // The seeds of the built-in sets, so every block keeps its shape.
+    uint32_t seed = 11;
+    for (const GroundPalette& base : palettes_.grounds) {
+        GroundPalette p = Tinted(base, look);
+        p.name = look.name + " " + base.name;
+        set->grounds.push_back(MakeGroundBundle(kit, base, p, seed += 10));
+    }
+    for (const WaterPalette& base : palettes_.waters) {
+        WaterPalette w = Tinted(base, look);
+        w.name = look.name + " " + base.name;
+        set->waters.push_back(MakeWater(kit, w, seed += 10));
+    }
+    lookSets_.push_back(std::move(set));
+    return lookSets_.back().get();
+}
+
+const std::vector<std::shared_ptr<const GroundBundleSO>>& WorldContent::GroundBundlesFor(std::string_view look) const {
+    const LookSet* set = LookSetFor(look);
+    return set ? set->grounds : groundBundles;
+}
+
+const std::vector<TemplateRef>& WorldContent::WaterBlocksFor(std::string_view look) const {
+    const LookSet* set = LookSetFor(look);
+    return set ? set->waters : waterBlocks;
+}
+
+namespace {
+// The colliders of one node, copied onto another.
+void CopyColliders(const eng::Node& from, eng::Node& to) {
+    if (const auto* b = from.GetComponent<eng::BoxCollider>()) to.AddComponent<eng::BoxCollider>(b->Size(), b->Center());
+    if (const auto* s = from.GetComponent<eng::SphereCollider>())
+        to.AddComponent<eng::SphereCollider>(s->Radius(), s->Center());
+    if (const auto* m = from.GetComponent<eng::MeshCollider>()) to.AddComponent<eng::MeshCollider>(m->Mesh());
+}
+bool HasCollider(const eng::Node& n) {
+    return n.GetComponent<eng::BoxCollider>() || n.GetComponent<eng::SphereCollider>() || n.GetComponent<eng::MeshCollider>();
+}
+}  // namespace
+
+TemplateRef WorldContent::Dress(const TemplateRef& shape, const TemplateRef& look) const {
+    if (!shape || !look || !graph_) return look;
+    for (const Dressed& d : dressed_)
+        if (d.shape == shape.Get() && d.look == look.Get() && d.made) return d.made;
+    content::Kit kit{*graph_, opaqueMaterial, waterMaterial, tallMaterial, {}};
+    const eng::Node& s = *shape;
+    const eng::Node& l = *look;
+    eng::Node* n = kit.Template(l.name + " as " + s.name, s.tag.c_str(), s.layer);
+    n->SetLocalRotation(s.LocalRotation());
+    n->SetLocalScale(s.LocalScale());
+    if (const auto* r = l.GetComponent<eng::MeshRenderer>())
+        n->AddComponent<eng::MeshRenderer>(r->GetMesh(), r->SharedMaterial());
+    CopyColliders(s, *n);
+    for (const eng::Node* c : s.Children()) {
+        if (!HasCollider(*c)) continue;
+        eng::Node* copy = kit.Child(n, c->name, c->tag.c_str(), c->layer, c->LocalPosition());
+        copy->SetLocalRotation(c->LocalRotation());
+        copy->SetLocalScale(c->LocalScale());
+        CopyColliders(*c, *copy);
+    }
+    // Pieces of the look's own that only show (none of the sets has any yet).
+    for (const eng::Node* c : l.Children()) {
+        const auto* r = c->GetComponent<eng::MeshRenderer>();
+        if (!r || HasCollider(*c)) continue;
+        eng::Node* copy = kit.Child(n, c->name, c->tag.c_str(), c->layer, c->LocalPosition());
+        copy->SetLocalRotation(c->LocalRotation());
+        copy->SetLocalScale(c->LocalScale());
+        copy->AddComponent<eng::MeshRenderer>(r->GetMesh(), r->SharedMaterial());
+    }
+    dressed_.push_back({shape.Get(), look.Get(), n});
+    return n;
+}
+
 void WorldContent::FillSession(SessionManager& s) const { FillSession(s, {}); }
 
 void WorldContent::FillSession(SessionManager& s, const std::vector<std::string>& names) const {
@@ -124,6 +226,7 @@ void WorldContent::FillSession(SessionManager& s, const std::vector<std::string>
     s.pickups.clear();
     for (size_t i = 0; i < pickups.size(); ++i)
         for (int k = 0; k < pickupWeights[i]; ++k) s.pickups.push_back(pickups[i]);
+    s.dress = [this](const TemplateRef& shape, const TemplateRef& look) { return Dress(shape, look); };
     s.chunkPresets.clear();
     for (const std::string& name : names)
         if (eng::Node* t = ChunkTemplate(name)) s.chunkPresets.push_back(t);
@@ -195,6 +298,15 @@ std::vector<std::string> WorldContent::ChunkTemplateNames() const {
 eng::Node* WorldContent::Find(std::string_view templateName) const {
     for (const TemplateRef& t : allTemplates)
         if (t && t->name == templateName) return t.Get();
+    for (const Dressed& d : dressed_)
+        if (d.made && d.made->name == templateName) return d.made.Get();
+    for (const auto& set : lookSets_) {
+        for (const auto& g : set->grounds)
+            for (const TemplateRef& t : {g->ground, g->elevated, g->slope, g->slopeCorner, g->slopeInverse})
+                if (t && t->name == templateName) return t.Get();
+        for (const TemplateRef& t : set->waters)
+            if (t && t->name == templateName) return t.Get();
+    }
     return nullptr;
 }
 

@@ -49,6 +49,18 @@ public:
     void FillCatalogue(WorldObjects& world) const;
     void FillClouds(CloudManager& clouds) const;
 
+    // A level's look (data/world/palettes.json) and its grounds and waters:
+    // the same surfaces in the same order as groundBundles and waterBlocks,
+    // so a seed draws the same ones, in the look's colours. Made on first use.
+    const content::WorldLook& Look(std::string_view name) const;
+    const content::Palettes& PaletteData() const { return palettes_; }
+    const std::vector<std::shared_ptr<const GroundBundleSO>>& GroundBundlesFor(std::string_view look) const;
+    const std::vector<TemplateRef>& WaterBlocksFor(std::string_view look) const;
+
+    // A template with `shape`'s colliders and `look`'s meshes (the session's
+    // flora swap); made once per pair.
+    TemplateRef Dress(const TemplateRef& shape, const TemplateRef& look) const;
+
     // The chunk template of that name, or null (with a warning).
     eng::Node* ChunkTemplate(std::string_view name) const;
     std::vector<std::string> ChunkTemplateNames() const;
@@ -74,14 +86,28 @@ public:
     std::vector<eng::MeshRef> cloudMeshes;
     eng::MaterialRef cloudMaterial;
     std::vector<eng::MaterialRef> greyCloudMaterials;
-    eng::MaterialRef opaqueMaterial, waterMaterial;
+    eng::MaterialRef opaqueMaterial, waterMaterial, tallMaterial;
 
     std::vector<TemplateRef> allTemplates;  // every template root made, chunk templates excluded
 
 private:
     WorldContent() = default;
     void Build(eng::SceneGraph& graph);
+    struct LookSet {
+        std::string name;
+        std::vector<std::shared_ptr<const GroundBundleSO>> grounds;
+        std::vector<TemplateRef> waters;
+    };
+    const LookSet* LookSetFor(std::string_view look) const;
     eng::SceneGraph* graph_ = nullptr;
+    content::Palettes palettes_;
+    mutable std::vector<std::unique_ptr<LookSet>> lookSets_;
+    struct Dressed {
+        const eng::Node* shape;
+        const eng::Node* look;
+        TemplateRef made;
+    };
+    mutable std::vector<Dressed> dressed_;
 };
 
 }  // namespace tarrowin

@@ -10,7 +10,11 @@
 #include "engine/storage/Resources.h"
 #include "game/scenes/LevelData.h"
 #include "game/snake/Pickup.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Colliders.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/world/ChunkGenerator.h"
+#include "game/world/SessionManager.h"
 #include "game/world/content/ContentData.h"
 #include "tests/support/TempDir.h"
 
@@ -270,6 +274,86 @@ TEST_F(DataRoot, PalettesMakeBundlesAndBadColoursKeepTheirDefaults) {
     bool orange = false;
     for (const eng::Color& col : top.colors) orange |= col.x > 0.7f && col.y > 0.4f && col.y < 0.6f && col.z < 0.3f;
     EXPECT_TRUE(orange);
+}
+
+// A level's look recolours every ground in its own templates, keeps each
+// ground's surface and place in the list (so a seed draws the same ones),
+// and bounds and names what it reads.
+TEST_F(DataRoot, ALookTintsItsGroundsKeepsTheirSurfacesAndBoundsItsNumbers) {
+    Write("palettes.json", R"({
+  "grounds": [ { "name": "Meadow" }, { "name": "Desert", "tag": "Sand" } ],
+  "looks": [
+    { "name": "Plain" },
+    { "name": "Dusk", "grounds": [ { "ground": "Meadow", "tint": "#ff0000", "amount": 1 } ],
+      "sky": "#102030", "fogStart": 5, "haze": 1 }
+  ]
+})");
+    eng::LogCapture log;
+    eng::Runtime rt;
+    eng::PhysicsWorld physics;
+    const WorldContent& c = WorldContent::Get();
+    const eng::LogLevel W = eng::LogLevel::Warning;
+    EXPECT_TRUE(HasLine(log, W, {"world/palettes.json", "\"fogStart\"", "\"Dusk\"", "keeping 0.6"}));
+    EXPECT_TRUE(HasLine(log, W, {"world/palettes.json", "\"haze\"", "unknown"}));
+    EXPECT_NEAR(c.Look("Dusk").sky.z, 0x30 / 255.0f, 1e-3f);
+    EXPECT_EQ(&c.Look("Nowhere"), &c.Look("Plain")) << "an unknown look is the first";
+    EXPECT_TRUE(HasLine(log, W, {"no look named \"Nowhere\""}));
+    EXPECT_EQ(&c.GroundBundlesFor("Plain"), &c.groundBundles) << "an untinted look keeps the built-in blocks";
+
+    const auto& dusk = c.GroundBundlesFor("Dusk");
+    ASSERT_EQ(dusk.size(), c.groundBundles.size());
+    for (size_t i = 0; i < dusk.size(); ++i) {
+        EXPECT_EQ(dusk[i]->name, c.groundBundles[i]->name);
+        EXPECT_EQ(dusk[i]->ground->tag, c.groundBundles[i]->ground->tag);
+        EXPECT_NE(dusk[i]->ground.Get(), c.groundBundles[i]->ground.Get());
+        EXPECT_NE(c.Find(dusk[i]->ground->name), nullptr);
+    }
+    auto colours = [](const TemplateRef& t) { return t->GetComponent<eng::MeshRenderer>()->GetMesh()->colors; };
+    for (const eng::Color& col : colours(dusk[0]->ground)) EXPECT_LT(col.y, 0.05f) << "the dusk meadow is all tint";
+    EXPECT_EQ(colours(dusk[1]->ground), colours(c.groundBundles[1]->ground)) << "the untinted desert as it was";
+}
+
+// A drawn set that does not suit the drawn ground stands in the looks of one
+// that does, with the colliders of the draw: the level plays as drawn.
+TEST(Flora, ASetOutOfPlaceIsDressedAsOneThatSuitsTheGround) {
+    eng::Runtime rt;
+    eng::PhysicsWorld physics;
+    const WorldContent& c = WorldContent::Get();
+    auto bundle = [&](const std::string& name) {
+        for (const auto& b : c.treeBundles)
+            if (b->name == name) return b;
+        ADD_FAILURE() << "no tree bundle " << name;
+        return c.treeBundles.front();
+    };
+    std::shared_ptr<const GroundBundleSO> snow;
+    for (const auto& g : c.groundBundles)
+        if (g->name == "Snowfield") snow = g;
+    ASSERT_TRUE(snow);
+    const auto desert = bundle("Desert"), snowy = bundle("Snowy");
+    SessionManager* s = rt.Scene().CreateNode("Session")->AddComponentWith<SessionManager>(
+        [&](SessionManager& m) { c.FillSession(m); });
+    s->groundBudles = {snow};
+    s->treeBundles = {desert, snowy};
+    WorldObjects world;  // the draw does not read it
+    bool dressed = false, kept = false;
+    for (uint64_t seed = 1; seed < 40 && !(dressed && kept); ++seed) {
+        eng::Random::Seed(seed);
+        const uint64_t draws = eng::Random::DrawCount();
+        s->UpdateWorldContents(world);
+        EXPECT_EQ(eng::Random::DrawCount() - draws, 8u) << "the swap draws nothing of its own";
+        ASSERT_EQ(s->treeBundle->trees.size(), 3u);
+        const bool wasDesert = s->treeBundle != snowy;
+        (wasDesert ? dressed : kept) = true;
+        for (size_t i = 0; i < 3; ++i) {
+            const eng::Node& tree = *s->treeBundle->trees[i];
+            EXPECT_EQ(tree.GetComponent<eng::MeshRenderer>()->GetMesh(),
+                      snowy->trees[i]->GetComponent<eng::MeshRenderer>()->GetMesh()) << "no cactus on snow";
+            const eng::Node& shape = wasDesert ? *desert->trees[i] : *snowy->trees[i];
+            EXPECT_EQ(tree.GetComponent<eng::BoxCollider>()->Size(), shape.GetComponent<eng::BoxCollider>()->Size());
+            EXPECT_EQ(tree.layer, shape.layer);
+        }
+    }
+    EXPECT_TRUE(dressed && kept) << "both draws should come up";
 }
 
 // Numbers far outside what a designer would write (the biggest a JSON int

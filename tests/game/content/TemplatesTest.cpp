@@ -220,7 +220,9 @@ TEST_F(ContentTest, CloudsHaveShapesAndGreys) {
     ASSERT_GE(content.greyCloudMaterials.size(), 2u);
     for (const eng::MaterialRef& grey : content.greyCloudMaterials) {
         EXPECT_LT(grey->color.x, content.cloudMaterial->color.x);
-        EXPECT_FALSE(grey->IsTransparent());
+        // Solid greys, blended like the white ones only where the view fades them.
+        EXPECT_EQ(grey->color.w, 1.0f);
+        EXPECT_EQ(grey->renderQueue, content.cloudMaterial->renderQueue);
     }
     CloudManager* clouds = rt.Scene().CreateNode("clouds")->AddComponentWith<CloudManager>(
         [&](CloudManager& m) { content.FillClouds(m); });

@@ -7,12 +7,16 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/loop/Runtime.h"
 #include "engine/render/UIButton.h"
+#include "engine/render/Texture.h"
 #include "engine/render/UIEvents.h"
+#include "engine/render/UIImage.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
 #include "game/frontend/MenuController.h"
 #include "game/scenes/PauseOverlay.h"
+#include "game/foundation/StoredRecords.h"
 #include "game/snake/GameManager.h"
+#include "game/snake/TutorialScript.h"
 #include "game/world/WorldObjects.h"
 
 using namespace tarrowin;
@@ -83,6 +87,23 @@ TEST_F(Pause, TheLoadingPassCannotBePaused) {
     EXPECT_FALSE(control->Pause());
     world->LoadingInstance = false;
     EXPECT_TRUE(control->Pause());
+}
+
+TEST_F(Pause, TheHelpPagesKeepThePauseButtonAway) {
+    eng::Node* button = PauseOverlay::Instance->button.Get();
+    ASSERT_TRUE(button);
+    ASSERT_FALSE(StoredRecords::TutorialSkipped());
+    eng::Node* panel = rt.Scene().CreateNode("Tutorial");
+    eng::Node* page = rt.Scene().CreateNode("Page", panel);
+    page->AddComponent<eng::UIImage>();
+    auto* help = page->AddComponentWith<TutorialScript>(
+        [](TutorialScript& t) { t.images.push_back(eng::Texture::Solid("page", 2, 2, {1, 1, 1, 1})); });
+    rt.Tick(1.0f / 60);
+    EXPECT_FALSE(button->ActiveSelf()) << "no pause button over the help";
+    EXPECT_FALSE(control->Pause());
+    help->Dismiss();
+    rt.Tick(1.0f / 60);
+    EXPECT_TRUE(button->ActiveSelf());
 }
 
 TEST_F(Pause, OnlyARunInProgressPauses) {
