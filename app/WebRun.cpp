@@ -19,6 +19,7 @@
 #include "engine/platform/DeviceInput.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/web/WebPage.h"
+#include "engine/platform/web/WebHaptics.h"
 #include "engine/platform/web/WebShareSheet.h"
 #include "engine/platform/web/WebStorage.h"
 #include "engine/render/CaptureRequest.h"
@@ -59,6 +60,7 @@ struct Session {
     Autopilot pilot;
     std::unique_ptr<PauseControl> pause;
     eng::platform::web::WebShareSheet share;
+    eng::platform::web::WebHaptics haptics;
     double last = 0;
     long frames = 0;
     std::string status;
@@ -137,6 +139,7 @@ int RunOnPage(const Options& o) {
     // A page cannot close itself: "Quit" goes back to the menu's own screen.
     MenuController::OnExit = nullptr;
     eng::ShareSheet::SetCurrent(&s.share);
+    eng::Haptics::SetCurrent(&s.haptics);
     s.rt.onDraw = [] {
         const double t0 = eng::platform::WebPage::Time();
         s.renderer.Render(eng::Screen::Size());
