@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RecordingRenderer.h"
 #include "engine/render/UIJoystick.h"
 #include "engine/render/UIRect.h"
 #include "engine/render/UIText.h"
@@ -139,6 +143,43 @@ TEST(PlayerOptions, TheStickStandsOnTheChosenSide) {
         }
         eng::KeyValueStore::SetCurrent(previous);
     }
+}
+
+// Meshes drawn in one frame, by name, with their copies.
+std::map<std::string, uint32_t> FrameByMesh(tw_test::PlayingLevel& level, bool colourBlind) {
+    StoredRecords::SetFlag(StoredRecords::COLOUR_BLIND, colourBlind);
+    level.PlayFor(2.0f);
+    eng::RecordingRenderer renderer;
+    renderer.Render({1280, 720});
+    std::map<std::string, uint32_t> drawn;
+    for (const auto& d : renderer.Draws()) drawn[d.mesh ? d.mesh->name : std::string()] += d.copies;
+    return drawn;
+}
+
+// The same moment of the same run, drawn with and without the option: the
+// marks of pickups and enemies are all that differs.
+TEST(PlayerOptions, TheColourBlindOptionAddsOnlyTheMarksOfPickupsAndEnemies) {
+    { tw_test::PlayingLevel warm(0, 3); }  // the menu's first build in a process draws its previews
+    std::map<std::string, uint32_t> plain, marked;
+    {
+        tw_test::PlayingLevel level(0, 17);
+        plain = FrameByMesh(level, false);
+    }
+    {
+        tw_test::PlayingLevel level(0, 17);
+        marked = FrameByMesh(level, true);
+    }
+    uint32_t marks = 0;
+    for (const auto& [name, copies] : marked) {
+        if (name.rfind("Mark ", 0) == 0) {
+            marks += copies;
+            EXPECT_EQ(plain.count(name), 0u) << name << " is drawn only with the option";
+        } else {
+            EXPECT_EQ(plain[name], copies) << name;
+        }
+    }
+    for (const auto& [name, copies] : plain) EXPECT_TRUE(marked.count(name)) << name;
+    EXPECT_GT(marks, 0u) << "pickups or enemies in view carry their marks";
 }
 
 // A hit shakes the camera, unless motion is reduced.
