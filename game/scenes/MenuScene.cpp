@@ -435,14 +435,15 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
     Place(p.wipe.Get(), mid, {640, 115}, {0, -290 * spread}, k, 52);
     Place(p.settingsBack.Get(), mid, {400, 115}, {0, -430 * spread}, k, 56);
     // The options: one column down a tall screen, two across a wide one.
-    Place(p.optionsTitle.Get(), mid, {900, 130}, {0, portrait ? 780.0f : 420.0f}, k, 100);
+    // Under the balance at the top of a tall screen.
+    Place(p.optionsTitle.Get(), mid, {900, 130}, {0, portrait ? 610.0f : 420.0f}, k, 100);
     for (size_t i = 0; i < p.options.size(); ++i) {
         const float row = float(portrait ? i : i / 2);
         const float x = portrait ? 0.0f : (i % 2 == 0 ? -360.0f : 360.0f);
-        const float y = portrait ? 600.0f - 150.0f * row : 270.0f - 150.0f * row;
+        const float y = portrait ? 460.0f - 145.0f * row : 270.0f - 150.0f * row;
         Place(p.options[i].Get(), mid, {680, 115}, {x, y}, k, 46);
     }
-    Place(p.optionsBack.Get(), mid, {400, 115}, {0, portrait ? -520.0f : -430.0f}, k, 56);
+    Place(p.optionsBack.Get(), mid, {400, 115}, {0, portrait ? -590.0f : -430.0f}, k, 56);
     Place(p.creditsTitle.Get(), mid, {900, 130}, {0, 400 * spread}, k, 100);
     Place(p.creditsText.Get(), mid, {portrait ? 960.0f : 1500.0f, 560 * spread}, {0, 20}, k, 40);
     Place(p.creditsBack.Get(), mid, {400, 120}, {0, -390 * spread}, k, 56);

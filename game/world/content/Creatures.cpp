@@ -137,7 +137,7 @@ eng::Node* MakePickup(Kit& kit, const std::string& name, const MeshBuilder& mode
         t.ease = eng::Ease::Linear;
     });
     kit.Draw(spin, model, "Pickup " + name);
-    AddMark(kit, root, RingMark(), "Mark Pickup", -0.5f);  // just over the ground
+    AddMark(kit, root, RingMark(), "Mark Pickup", -0.28f);  // a halo round it, clear of snow and grass
     return root;
 }
 
@@ -234,7 +234,7 @@ eng::Node* Patroller(Kit& kit, const std::string& name, const MeshBuilder& model
     // head on either (and a head sunk in snow).
     kit.Box(flier, {-0.3f, -1.08f, -0.3f}, {0.3f, 0.58f, 0.3f});
     kit.Draw(flier, model, name);
-    AddMark(kit, flier, SpikeMark(), "Mark Enemy", -0.44f);  // on the ground under it, patrolling along
+    AddMark(kit, flier, SpikeMark(), "Mark Enemy", -0.12f);  // under it, clear of snow and grass, patrolling along
     return root;
 }
 
