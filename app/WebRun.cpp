@@ -21,6 +21,7 @@
 #include "engine/platform/DeviceInput.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/web/WebPage.h"
+#include "engine/platform/web/WebHaptics.h"
 #include "engine/platform/web/WebShareSheet.h"
 #include "engine/platform/web/WebStorage.h"
 #include "engine/render/CaptureRequest.h"
@@ -71,6 +72,7 @@ struct Session {
     Autopilot pilot;
     std::unique_ptr<PauseControl> pause;
     eng::platform::web::WebShareSheet share;
+    eng::platform::web::WebHaptics haptics;
     double last = 0;
     long frames = 0;
     std::string status;
@@ -178,6 +180,7 @@ int RunOnPage(const Options& o) {
         tw_page_leave();
     };
     eng::ShareSheet::SetCurrent(&s.share);
+    eng::Haptics::SetCurrent(&s.haptics);
     s.rt.onDraw = [] {
         const double t0 = eng::platform::WebPage::Time();
         s.renderer.SetCopiesPerMesh(WorldCovered(s) ? 1 : 0);

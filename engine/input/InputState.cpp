@@ -1,5 +1,6 @@
 #include "engine/input/InputState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -89,9 +90,25 @@ float InputState::GetAxis(Axis axis) const {
     float best = axis == Axis::Horizontal
                      ? static_cast<float>(held(Key::Right, Key::D)) - static_cast<float>(held(Key::Left, Key::A))
                      : static_cast<float>(held(Key::Up, Key::W)) - static_cast<float>(held(Key::Down, Key::S));
-    for (float v : axisSources_[static_cast<int>(axis)])
+    const int a = static_cast<int>(axis);
+    for (int s = 0; s < static_cast<int>(AxisSource::Count); ++s) {
+        float v = axisSources_[a][s];
+        if (s == static_cast<int>(AxisSource::OnScreenJoystick) && stickDeadZone_ > 0) {
+            // Radial: the tilt's length decides, so a diagonal push is not cut short.
+            const float x = axisSources_[static_cast<int>(Axis::Horizontal)][s];
+            const float y = axisSources_[static_cast<int>(Axis::Vertical)][s];
+            const float length = std::sqrt(x * x + y * y);
+            v = length <= stickDeadZone_
+                    ? 0.0f
+                    : v * ((std::min(length, 1.0f) - stickDeadZone_) / (1.0f - stickDeadZone_)) / length;
+        }
         if (std::fabs(v) > std::fabs(best)) best = v;
+    }
     return best;
+}
+
+void InputState::SetStickDeadZone(float radius) {
+    stickDeadZone_ = std::isfinite(radius) ? std::clamp(radius, 0.0f, 0.9f) : 0.0f;
 }
 
 void InputState::WarnUnknownAxis(std::string_view name) const {

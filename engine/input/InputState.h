@@ -123,6 +123,11 @@ public:
     // clamped to [-1, 1], NaN reads as 0.
     void SetAxisSource(Axis axis, AxisSource source, float value);
     float AxisSourceValue(Axis axis, AxisSource source) const;
+    // The on-screen stick reads as centred within this radius (0 to 0.9 of
+    // its travel) and rescaled beyond it, so the zone's edge is 0 and full
+    // tilt is 1. The player's setting; 0 by default.
+    void SetStickDeadZone(float radius);
+    float StickDeadZone() const { return stickDeadZone_; }
 
     // Sources are polled in the order attached. Attaching an attached source
     // moves it here; a full list logs a warning and ignores the source.
@@ -178,6 +183,7 @@ private:
     int sourceCount_ = 0;
 
     mutable std::vector<std::string> warnedAxisNames_;
+    float stickDeadZone_ = 0.0f;
     InputState* previous_;
 };
 

@@ -30,6 +30,9 @@ public:
     // Brackets one physics step (the game clock reads the fixed clock inside).
     void BeginPhysicsStep();
     void EndPhysicsStep();
+    // Drops the part of a physics step left over from earlier frames, so
+    // what follows steps the same whatever ran before (a run's start).
+    void ResetStepPhase() { accumulator_ = 0; }
 
     float deltaTime = 0;           // scaled, clamped duration of this frame
     float unscaledDeltaTime = 0;   // wall duration of this frame

@@ -60,6 +60,7 @@ void AudioController::SetSoundEffectsVolume(float volume) { eng::AudioListener::
 void AudioController::MuteAudioSource(float time, int index) { StartRoutine(AudioSourceMuteAmbient(time, index)); }
 
 eng::Routine AudioController::AudioSourceMuteAmbient(float time, int index) {
+    ++handOvers_;
     float elapsed = 0;
     while (elapsed < time) {
         elapsed += eng::Time::UnscaledDeltaTime();
@@ -69,6 +70,7 @@ eng::Routine AudioController::AudioSourceMuteAmbient(float time, int index) {
             music->SetVolume(eng::math::Lerp(music->Volume(), 0.0f, std::min(elapsed / time, 1.0f)));
         co_await eng::NextFrame();
     }
+    --handOvers_;
     PlayBackgroundMusic(index);
 }
 

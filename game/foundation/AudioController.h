@@ -52,6 +52,8 @@ public:
     // Fades the music out over `time` real seconds, then starts track `index`
     // at volume 0; the countdown of the next run applies the music volume.
     void MuteAudioSource(float time, int index);
+    // A hand-over is fading the music or has yet to start its track.
+    bool HandingOver() const { return handOvers_ > 0; }
 
     void PlayButtonClickSoundEffect();
     void PlayPickupSoundEffect();
@@ -77,6 +79,7 @@ private:
     eng::Ref<eng::AudioListener> _audioListener;
     eng::Ref<eng::AudioSource> _backgroundMusicAudioSource;
     std::vector<eng::Ref<eng::AudioSource>> _soundEffectsAudioSourceList;
+    int handOvers_ = 0;
 };
 
 }  // namespace tarrowin

@@ -1,5 +1,7 @@
 #include "game/foundation/CustomStaticExtensions.h"
 
+#include "game/foundation/StoredRecords.h"
+
 #include "engine/core/Random.h"
 #include "engine/core/Text.h"
 #include "engine/render/Camera.h"
@@ -67,7 +69,7 @@ void CustomStaticExtensions::Pop(eng::Node* text) {
     if (!text) return;
     eng::tween::Kill(text, false);
     text->SetLocalScale({1, 1, 1});
-    eng::tween::PunchScale(text, {0.1f, 0.1f, 0.1f}, 0.5f, 1, 0.0f);
+    eng::tween::PunchScale(text, eng::Vec3(StoredRecords::Punch(0.1f)), 0.5f, 1, 0.0f);
 }
 
 void CustomStaticExtensions::PopColor(eng::Camera* camera, eng::Color newColor) {

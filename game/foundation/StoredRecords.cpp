@@ -1,5 +1,6 @@
 #include "game/foundation/StoredRecords.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Text.h"
@@ -31,6 +32,26 @@ void StoredRecords::SetSfxVolume(float volume) { Store().SetFloat(SFX_VOLUME, vo
 
 int32_t StoredRecords::Controls() { return Store().GetInt(CONTROLS, CONTROLS_JOYSTICK); }
 void StoredRecords::SetControls(int32_t scheme) { Store().SetInt(CONTROLS, scheme); }
+
+bool StoredRecords::Flag(std::string_view key, bool defaultValue) {
+    const int32_t v = Store().GetInt(key, defaultValue ? 1 : 0);
+    return v == 0 || v == 1 ? v == 1 : defaultValue;
+}
+void StoredRecords::SetFlag(std::string_view key, bool on) { Store().SetInt(key, on ? 1 : 0); }
+
+StoredRecords::StickSide StoredRecords::StickPlace() {
+    const int32_t v = Store().GetInt(STICK_SIDE, 0);
+    return v >= 0 && v <= 2 ? static_cast<StickSide>(v) : StickSide::Centre;
+}
+void StoredRecords::SetStickPlace(StickSide side) { Store().SetInt(STICK_SIDE, static_cast<int32_t>(side)); }
+
+float StoredRecords::StickDeadZone() {
+    const float v = Store().GetFloat(STICK_DEAD_ZONE, DEFAULT_DEAD_ZONE);
+    return v >= 0.0f && v <= MAX_DEAD_ZONE ? v : DEFAULT_DEAD_ZONE;
+}
+void StoredRecords::SetStickDeadZone(float zone) {
+    Store().SetFloat(STICK_DEAD_ZONE, std::clamp(std::isfinite(zone) ? zone : DEFAULT_DEAD_ZONE, 0.0f, MAX_DEAD_ZONE));
+}
 
 int32_t StoredRecords::Currency() { return Store().GetInt(SNAKE_CURRENCY, DEFAULT_CURRENCY); }
 void StoredRecords::SetCurrency(int32_t balance) { Store().SetInt(SNAKE_CURRENCY, balance); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/render/CaptureRequest.h"
 #include "engine/render/UIButton.h"
 #include "engine/scene/SceneGraph.h"
@@ -36,6 +37,8 @@ void MenuController::Awake() {
     eng::Time::SetTargetFrameRate(kTargetFrameRate);
     LoadStoredSettings();
     UpdateControlsButtonText();
+    UpdateOptionTexts();
+    ShowSettingsPage(1);
     // Both volumes hold from the first frame of every scene, sliders or not:
     // the effects volume in particular is never applied anywhere else.
     if (audioSlider && sfxSlider) UpdateAudioGUI();
@@ -51,6 +54,8 @@ void MenuController::RemapReferences(const eng::CloneMap& map) {
     audioSlider = map.Map(audioSlider);
     sfxSlider = map.Map(sfxSlider);
     controlsButtonText = map.Map(controlsButtonText);
+    settingsPage1 = map.Map(settingsPage1);
+    settingsPage2 = map.Map(settingsPage2);
 }
 
 void MenuController::LoadStoredSettings() {
@@ -66,6 +71,71 @@ void MenuController::UpdateControlsButtonText() {
     eng::UIText* text = n->GetComponent<eng::UIText>();
     if (!text) text = n->GetComponentInChildren<eng::UIText>(true);
     if (text) text->text = std::string("Input: ") + (controls ? "Joystick" : "Touch");
+}
+
+namespace {
+using Side = StoredRecords::StickSide;
+constexpr float kDeadZoneSteps[] = {0.0f, 0.1f, 0.2f, 0.3f};
+
+const char* SideName(Side s) { return s == Side::Left ? "Left" : s == Side::Right ? "Right" : "Centre"; }
+std::string OnOff(bool on) { return on ? "On" : "Off"; }
+}  // namespace
+
+std::string MenuController::OptionCaption(std::string_view action) {
+    if (action == "ToggleQuickRestart") return "Quick restart: " + OnOff(StoredRecords::QuickRestart());
+    if (action == "ToggleColourBlind")
+        return std::string("Colours: ") + (StoredRecords::ColourBlind() ? "Colour-blind safe" : "Standard");
+    if (action == "ToggleReducedMotion")
+        return std::string("Motion: ") + (StoredRecords::ReducedMotion() ? "Reduced" : "Full");
+    if (action == "ToggleLargeText") return std::string("Text: ") + (StoredRecords::LargeText() ? "Large" : "Normal");
+    if (action == "ToggleHaptics") return "Vibration: " + OnOff(StoredRecords::Haptics());
+    if (action == "ToggleStickSide") return std::string("Stick: ") + SideName(StoredRecords::StickPlace());
+    if (action == "CycleDeadZone")
+        return "Stick dead zone: " + std::to_string(int(std::lround(StoredRecords::StickDeadZone() * 100))) + "%";
+    return {};
+}
+
+bool MenuController::ToggleOption(std::string_view action) {
+    auto flip = [](std::string_view key, bool now) { StoredRecords::SetFlag(key, !now); };
+    if (action == "ToggleQuickRestart") flip(StoredRecords::QUICK_RESTART, StoredRecords::QuickRestart());
+    else if (action == "ToggleColourBlind") flip(StoredRecords::COLOUR_BLIND, StoredRecords::ColourBlind());
+    else if (action == "ToggleReducedMotion") flip(StoredRecords::REDUCED_MOTION, StoredRecords::ReducedMotion());
+    else if (action == "ToggleLargeText") flip(StoredRecords::LARGE_TEXT, StoredRecords::LargeText());
+    else if (action == "ToggleHaptics") flip(StoredRecords::HAPTICS, StoredRecords::Haptics());
+    else if (action == "ToggleStickSide")
+        StoredRecords::SetStickPlace(static_cast<Side>((static_cast<int>(StoredRecords::StickPlace()) + 1) % 3));
+    else if (action == "CycleDeadZone") {
+        // The next step up from the stored zone, round to none after the last.
+        const float now = StoredRecords::StickDeadZone();
+        float next = kDeadZoneSteps[0];
+        for (float step : kDeadZoneSteps)
+            if (step > now + 1e-4f) {
+                next = step;
+                break;
+            }
+        StoredRecords::SetStickDeadZone(next);
+    } else {
+        return false;
+    }
+    UpdateOptionTexts();
+    return true;
+}
+
+void MenuController::UpdateOptionTexts() {
+    eng::SceneGraph* scene = eng::SceneGraph::Current();
+    if (!scene) return;
+    std::vector<MenuAction*> actions;
+    scene->FindObjectsOfType(actions, true);
+    for (MenuAction* a : actions) {
+        const std::string caption = OptionCaption(a->action);
+        if (caption.empty()) continue;
+        if (auto* t = a->GetNode()->GetComponentInChildren<eng::UIText>(true)) t->text = caption;
+    }
+}
+
+void MenuController::ShowSettingsPage(int page) {
+    if (eng::Node* n = settingsPage1.Get()) n->SetActive(page != 2);
+    if (eng::Node* n = settingsPage2.Get()) n->SetActive(page == 2);
 }
 
 void MenuController::UpdateAudioGUI() {
@@ -102,7 +172,7 @@ void MenuController::PressFeedback() {
     if (!selected) return;
     eng::tween::Kill(selected, false);
     selected->SetLocalScale({1, 1, 1});
-    eng::tween::PunchScale(selected, {kPunch, kPunch, kPunch}, kPressDuration, 0, 0.0f).SetUpdate(true);
+    eng::tween::PunchScale(selected, eng::Vec3(StoredRecords::Punch(kPunch)), kPressDuration, 0, 0.0f).SetUpdate(true);
     buttonBeingPressed = true;
     // The press ends with the punch's time, not its tween: a control that
     // hides itself (a dialogue's button) stops its tween short.
@@ -125,14 +195,27 @@ void MenuController::RunAction(std::string_view action) {
         StartRoutine(LaunchSceneWithDelay(selected + 1));
         if (SessionManager* s = SessionManager::Instance.Get()) s->lastLevelPlayed = selected;
     } else if (action == "Restart") {
-        if (SessionManager* s = SessionManager::Instance.Get()) s->levelPlayed = false;
-        if (scene) StartRoutine(LaunchSceneWithDelay(scene->ActiveSceneIndex()));
+        SessionManager* s = SessionManager::Instance.Get();
+        // Drawn here, on either way in, so the next run's world is the same
+        // whether a loading pass comes first or not.
+        if (s) s->restartSeed = eng::Random::Next();
+        const bool quick = s && s->levelPlayed && StoredRecords::QuickRestart();
+        if (s) {
+            s->levelPlayed = quick;
+            s->quickStart = quick;
+        }
+        if (scene) StartRoutine(quick ? QuickRestart(scene->ActiveSceneIndex()) : LaunchSceneWithDelay(scene->ActiveSceneIndex()));
     } else if (action == "Menu") {
         StartRoutine(LaunchSceneWithDelay(0));
     } else if (action == "Exit") {
         if (OnExit) OnExit();
         else eng::Log::Info("Exit asked for; nothing here can close the game.");
+    } else if (ToggleOption(action)) {
+    } else if (action == "SettingsPage") {
+        const eng::Node* second = settingsPage2.Get();
+        ShowSettingsPage(second && second->ActiveSelf() ? 1 : 2);
     } else if (action == "Settings" || action == "Credits" || action == "Store") {
+        if (action == "Settings") ShowSettingsPage(1);
         // At most one of the three is open; the one pressed toggles.
         bool& flag = action == "Settings" ? settings : action == "Credits" ? credits : store;
         const bool open = !flag;
@@ -210,6 +293,17 @@ void MenuController::WipePreferences() { StoredRecords::WipeAll(); }
 eng::Routine MenuController::EndPress() {
     co_await eng::WaitRealtime(kPressDuration);
     buttonBeingPressed = false;
+}
+
+eng::Routine MenuController::QuickRestart(int scene) {
+    blockControls = true;
+    launchingTo_ = scene;
+    // The same hand-over as a full restart; the next run's countdown waits
+    // for it before its track starts.
+    if (scene != 0)
+        if (AudioController* audio = AudioController::Instance.Get()) audio->MuteAudioSource(kMusicHandOver, scene - 1);
+    if (eng::SceneGraph* graph = eng::SceneGraph::Current()) graph->LoadScene(scene);
+    co_return;
 }
 
 eng::Routine MenuController::LaunchSceneWithDelay(int scene) {

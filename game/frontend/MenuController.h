@@ -59,6 +59,9 @@ public:
     eng::Ref<eng::UISlider> audioSlider;  // may be absent
     eng::Ref<eng::UISlider> sfxSlider;    // may be absent
     eng::Ref<eng::Node> controlsButtonText;  // may be absent; its first text is the label
+    // The settings screen's two pages ("SettingsPage" turns between them);
+    // either may be absent.
+    eng::Ref<eng::Node> settingsPage1, settingsPage2;
     std::string ScreenshotName = "Tarrowin.png";
     // Appended to the share message after one space.
     std::string storeLink;
@@ -76,6 +79,13 @@ public:
     std::string ShareText() const;
 
     void UpdateControlsButtonText();
+    // Captions of the option toggles on screen ("Quick restart: Off" ...):
+    // every control whose MenuAction is an option's.
+    void UpdateOptionTexts();
+    // The caption an option control shows now; empty for another action.
+    static std::string OptionCaption(std::string_view action);
+    // Shows page 1 or 2 of the settings.
+    void ShowSettingsPage(int page);
     // Moves both sliders (those present) to the current settings.
     void UpdateAudioGUI();
     // Music: from the slider when present, else the current audioVolume;
@@ -101,6 +111,10 @@ private:
     // The settings screen's wipe, confirmed: every record and what the
     // running game holds of them, then the menu again.
     void WipeAllData();
+
+    // Restart straight into the next run: no loading pass, a short "GO".
+    eng::Routine QuickRestart(int scene);
+    bool ToggleOption(std::string_view action);
 
     int launchingTo_ = -1;
 };

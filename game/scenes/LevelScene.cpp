@@ -19,6 +19,7 @@
 #include "engine/time/Time.h"
 #include "game/foundation/AudioController.h"
 #include "game/foundation/SoundBank.h"
+#include "game/foundation/StoredRecords.h"
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/MenuTexts.h"
@@ -29,6 +30,7 @@
 #include "engine/render/Lighting.h"
 #include "game/scenes/SnakeModels.h"
 #include "game/snake/CameraFraming.h"
+#include "game/snake/CameraShake.h"
 #include "game/snake/CountdownText.h"
 #include "game/snake/FadeOut.h"
 #include "game/snake/FollowObject.h"
@@ -69,6 +71,14 @@ void ScalePickups(float scale) {
     }
 }
 
+
+// The stick stands where the player's thumb wants it: bottom centre, or in
+// a lower corner for one-handed play.
+void PlaceStick(eng::UIRect& r, StoredRecords::StickSide side) {
+    const float x = side == StoredRecords::StickSide::Left ? 0.0f : side == StoredRecords::StickSide::Right ? 1.0f : 0.5f;
+    r.SetAnchors({x, 0}, {x, 0});
+    r.anchoredPosition = {x == 0.0f ? 260.0f : x == 1.0f ? -260.0f : 0.0f, 260};
+}
 
 // The card behind a help page: a warm, softly shaded panel with a rounded
 // border, made once and named as the page ("tutorial/N").
@@ -150,6 +160,7 @@ public:
         const auto reason = m ? m->lostReason : GameManager::LostGameReason::TIMEOUT;
         color_ = reason == GameManager::LostGameReason::TIMEOUT ? eng::Color(1.0f, 0.85f, 0.35f, 1)
                                                                  : eng::Color(0.95f, 0.25f, 0.2f, 1);
+        shake_ = StoredRecords::ReducedMotion() ? 0.0f : 28.0f;  // the flash alone tells of the loss
         Update();
     }
     void Update() override {
@@ -157,7 +168,7 @@ public:
         const float fade = (1 - t) * (1 - t);
         if (eng::Node* n = content.Get())
             if (auto* r = n->GetComponent<eng::UIRect>())
-                r->anchoredPosition = eng::Vec2(std::sin(t * 47.0f), std::cos(t * 38.0f) * 0.6f) * (28.0f * fade);
+                r->anchoredPosition = eng::Vec2(std::sin(t * 47.0f), std::cos(t * 38.0f) * 0.6f) * (shake_ * fade);
         if (eng::UIImage* f = flash.Get()) f->color = {color_.x, color_.y, color_.z, 0.55f * fade};
     }
     void RemapReferences(const eng::CloneMap& map) override {
@@ -167,6 +178,7 @@ public:
 
 private:
     float began_ = 0;
+    float shake_ = 28;
     eng::Color color_{1, 1, 1, 1};
 };
 
@@ -234,6 +246,10 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     }
     const content::WorldLook& look = content.Look(level.look);
     ScalePickups(level.timeAddScale);
+    // A quick restart comes from a frozen game over; the world is built as
+    // after a loading pass, whose clock runs (the first chunks read it).
+    if (SessionManager* session = SessionManager::Instance.Get())
+        if (session->quickStart && session->levelPlayed) eng::Time::SetTimeScale(1);
 
     // The catalogue first: the streamer and the countdown rely on it.
     g.CreateNode("World Objects")->AddComponentWith<WorldObjects>([&](WorldObjects& w) { content.FillCatalogue(w); });
@@ -260,10 +276,7 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     });
     controls->AddComponent<eng::UIRect>();
     if (eng::UIJoystick* stick = eng::ui::CreateJoystick(g, controls, 300))
-        if (auto* r = stick->GetNode()->GetComponent<eng::UIRect>()) {
-            r->SetAnchors({0.5f, 0}, {0.5f, 0});
-            r->anchoredPosition = {0, 260};
-        }
+        if (auto* r = stick->GetNode()->GetComponent<eng::UIRect>()) PlaceStick(*r, StoredRecords::StickPlace());
     auto* controller = head->AddComponentWith<PlayerController>([&](PlayerController& p) {
         p.controllerCanvas = controls;
         p._direction = heading;
@@ -315,6 +328,7 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
         f.levelOffset = level.cameraOffset;
         f.fogStartShare = look.fogStart;
     });
+    cam->AddComponent<CameraShake>();
 
     g.CreateNode("Clouds")->AddComponentWith<CloudManager>([&](CloudManager& c) {
         content.FillClouds(c);

@@ -122,7 +122,11 @@ struct MenuParts {
     // carousel
     eng::Ref<eng::Node> levels, name, preview, previous, next, bestCaption, best, play, total, bar;
     // settings
-    eng::Ref<eng::Node> settings, settingsTitle, musicLabel, musicSlider, sfxLabel, sfxSlider, steering, wipe, settingsBack;
+    eng::Ref<eng::Node> settings, settingsTitle, musicLabel, musicSlider, sfxLabel, sfxSlider, steering, moreOptions, wipe,
+        settingsBack;
+    // the settings' second page: the options, in kOptionActions' order
+    eng::Ref<eng::Node> optionsTitle, optionsBack;
+    std::vector<eng::Ref<eng::Node>> options;
     // credits
     eng::Ref<eng::Node> credits, creditsTitle, creditsText, rateLink, moreLink, creditsBack;
     // store
@@ -222,22 +226,45 @@ void BuildCarousel(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSel
     }
 }
 
+// The toggles of the settings' second page; their captions are the menu
+// controller's.
+constexpr const char* kOptionActions[] = {"ToggleQuickRestart", "ToggleColourBlind", "ToggleReducedMotion",
+                                          "ToggleLargeText",    "ToggleHaptics",     "ToggleStickSide",
+                                          "CycleDeadZone"};
+
 void BuildSettings(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSelector& sel, MenuController& menu) {
     sel.settingsScreen = Screen(g, canvas, "Settings Screen", p.settings);
     eng::Node* s = p.settings.Get();
-    p.settingsTitle = Text(g, s, "Title", "Settings", kInk);
-    p.musicLabel = Text(g, s, "Music Label", "Music", kInk);
-    eng::UISlider* music = Slider(g, s, "Music Slider");
+    // Sound, steering and the wipe on the first page; the options for every
+    // player on the second, so both read at a phone's size.
+    eng::Node* first = Child(g, s, "Page 1", {0, 0}, {1, 1});
+    eng::Node* second = Child(g, s, "Page 2", {0, 0}, {1, 1});
+    p.settingsTitle = Text(g, first, "Title", "Settings", kInk);
+    p.musicLabel = Text(g, first, "Music Label", "Music", kInk);
+    eng::UISlider* music = Slider(g, first, "Music Slider");
     p.musicSlider = music->GetNode();
-    p.sfxLabel = Text(g, s, "Effects Label", "Effects", kInk);
-    eng::UISlider* sfx = Slider(g, s, "Effects Slider");
+    p.sfxLabel = Text(g, first, "Effects Label", "Effects", kInk);
+    eng::UISlider* sfx = Slider(g, first, "Effects Slider");
     p.sfxSlider = sfx->GetNode();
-    p.steering = ActionButton(g, s, "ToggleControls", "Input: Joystick", {0.5f, 0.5f}, {640, 120}, {0, 0}, kInk, 52);
-    p.wipe = ActionButton(g, s, "WipeData", "Wipe all data", {0.5f, 0.5f}, {640, 120}, {0, 0}, kDanger, 52);
-    p.settingsBack = ActionButton(g, s, "Settings", "Back", {0.5f, 0.5f}, {400, 120}, {0, 0}, kAccent, 56);
+    p.steering = ActionButton(g, first, "ToggleControls", "Input: Joystick", {0.5f, 0.5f}, {640, 120}, {0, 0}, kInk, 52);
+    p.moreOptions = ActionButton(g, first, "SettingsPage", "More options", {0.5f, 0.5f}, {640, 120}, {0, 0}, kInk, 52);
+    p.wipe = ActionButton(g, first, "WipeData", "Wipe all data", {0.5f, 0.5f}, {640, 120}, {0, 0}, kDanger, 52);
+    p.settingsBack = ActionButton(g, first, "Settings", "Back", {0.5f, 0.5f}, {400, 120}, {0, 0}, kAccent, 56);
+
+    p.optionsTitle = Text(g, second, "Title", "Options", kInk);
+    for (const char* action : kOptionActions) {
+        eng::Node* b = ActionButton(g, second, action, MenuController::OptionCaption(action), {0.5f, 0.5f},
+                                    {640, 110}, {0, 0}, kInk, 46);
+        if (auto* t = b->GetComponentInChildren<eng::UIText>(true)) t->bestFit = true;  // the longest on one line
+        p.options.push_back(b);
+    }
+    p.optionsBack = ActionButton(g, second, "SettingsPage", "Back", {0.5f, 0.5f}, {400, 120}, {0, 0}, kAccent, 56);
     menu.audioSlider = music;
     menu.sfxSlider = sfx;
     menu.controlsButtonText = p.steering.Get();
+    menu.settingsPage1 = first;
+    menu.settingsPage2 = second;
+    second->SetActive(false);
     s->SetActive(false);
 }
 
@@ -422,14 +449,25 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
     }
     // Settings, credits and the dialogue sit in the middle in either shape.
     const float spread = portrait ? 1.25f : 1.0f;
-    Place(p.settingsTitle.Get(), mid, {900, 130}, {0, 400 * spread}, k, 100);
-    Place(p.musicLabel.Get(), mid, {800, 70}, {0, 270 * spread}, k, 52);
-    Place(p.musicSlider.Get(), mid, {800, 64}, {0, 195 * spread}, k);
-    Place(p.sfxLabel.Get(), mid, {800, 70}, {0, 105 * spread}, k, 52);
-    Place(p.sfxSlider.Get(), mid, {800, 64}, {0, 30 * spread}, k);
-    Place(p.steering.Get(), mid, {640, 120}, {0, -100 * spread}, k, 52);
-    Place(p.wipe.Get(), mid, {640, 120}, {0, -240 * spread}, k, 52);
-    Place(p.settingsBack.Get(), mid, {400, 120}, {0, -390 * spread}, k, 56);
+    Place(p.settingsTitle.Get(), mid, {900, 130}, {0, 420 * spread}, k, 100);
+    Place(p.musicLabel.Get(), mid, {800, 70}, {0, 300 * spread}, k, 52);
+    Place(p.musicSlider.Get(), mid, {800, 64}, {0, 230 * spread}, k);
+    Place(p.sfxLabel.Get(), mid, {800, 70}, {0, 150 * spread}, k, 52);
+    Place(p.sfxSlider.Get(), mid, {800, 64}, {0, 80 * spread}, k);
+    Place(p.steering.Get(), mid, {640, 115}, {0, -30 * spread}, k, 52);
+    Place(p.moreOptions.Get(), mid, {640, 115}, {0, -160 * spread}, k, 52);
+    Place(p.wipe.Get(), mid, {640, 115}, {0, -290 * spread}, k, 52);
+    Place(p.settingsBack.Get(), mid, {400, 115}, {0, -430 * spread}, k, 56);
+    // The options: one column down a tall screen, two across a wide one, the
+    // title under the balance.
+    Place(p.optionsTitle.Get(), mid, {900, 130}, {0, portrait ? 610.0f : 420.0f}, k, 100);
+    for (size_t i = 0; i < p.options.size(); ++i) {
+        const float row = float(portrait ? i : i / 2);
+        const float x = portrait ? 0.0f : (i % 2 == 0 ? -360.0f : 360.0f);
+        const float y = portrait ? 460.0f - 145.0f * row : 270.0f - 150.0f * row;
+        Place(p.options[i].Get(), mid, {680, 115}, {x, y}, k, 46);
+    }
+    Place(p.optionsBack.Get(), mid, {400, 115}, {0, portrait ? -590.0f : -430.0f}, k, 56);
     // Credits: the long text takes what a tall screen has to give.
     Place(p.creditsTitle.Get(), mid, {900, 130}, {0, portrait ? 600.0f : 400.0f}, k, 100);
     Place(p.creditsText.Get(), mid, {portrait ? 960.0f : 1800.0f, portrait ? 760.0f : 460.0f},

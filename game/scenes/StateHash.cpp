@@ -31,10 +31,7 @@ struct Fnv {
 
 }  // namespace
 
-uint64_t StateHash() {
-    Fnv f;
-    f.U64(uint64_t(eng::Time::FrameCount()));
-    f.F(eng::Time::GameTime());
+static void HashRun(Fnv& f) {
     if (Timer* t = Timer::Instance.Get()) f.F(t->timeLeft), f.F(t->totalTime);
     if (MapGenerator* map = MapGenerator::Instance.Get()) {
         f.U64(uint64_t(int64_t(map->currentLocation.x))), f.U64(uint64_t(int64_t(map->currentLocation.y)));
@@ -53,6 +50,19 @@ uint64_t StateHash() {
         for (const ObjectPool& pool : world->objectPools) f.U64(pool.available.size()), f.U64(pool.used.size());
     f.U64(eng::Random::State());
     f.U64(eng::Random::DrawCount());
+}
+
+uint64_t StateHash() {
+    Fnv f;
+    f.U64(uint64_t(eng::Time::FrameCount()));
+    f.F(eng::Time::GameTime());
+    HashRun(f);
+    return f.h;
+}
+
+uint64_t RunStateHash() {
+    Fnv f;
+    HashRun(f);
     return f.h;
 }
 

@@ -10,6 +10,9 @@ namespace tarrowin {
 
 // FNV-1a over the state of the live level (0 pieces of what is absent).
 uint64_t StateHash();
+// The same without the launch's clocks (frame count, game time): equal for two
+// runs that play alike however long the way into each took.
+uint64_t RunStateHash();
 // Ticks between two fingerprints of a run.
 inline constexpr long kStateHashInterval = 600;
 // 16 hex digits.

@@ -9,6 +9,7 @@
 #include "engine/render/Canvas.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneGraph.h"
+#include "game/foundation/StoredRecords.h"
 #include "game/frontend/MenuController.h"
 
 namespace tarrowin::uikit {
@@ -66,9 +67,11 @@ void Responsive::LayOut(bool force) {
     const eng::Rect rect = eng::ui::RectOf(GetNode(), canvas->SizeFor(eng::Screen::Size()));
     const eng::Vec2 size{rect.width, rect.height};
     const size_t sig = signature ? signature() : 0;
-    if (!force && size == laidFor_ && sig == signature_) return;
+    const float textScale = StoredRecords::TextScale();
+    if (!force && size == laidFor_ && sig == signature_ && textScale == textScale_) return;
     laidFor_ = size;
     signature_ = sig;
+    textScale_ = textScale;
     const bool portrait = size.y >= size.x;
     const eng::Vec2 design = portrait ? portraitDesign : landscapeDesign;
     const float k = std::min({1.0f, size.x / design.x, size.y / design.y});
@@ -90,7 +93,8 @@ void Place(eng::Node* n, eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 position, f
         eng::UIText* t = n->GetComponent<eng::UIText>();
         if (!t) t = n->GetComponentInChildren<eng::UIText>(true);
         if (t) {
-            t->fontSize = std::max(1, int(float(fontSize) * k + 0.5f));
+            // The large-text option grows every laid-out text alike.
+            t->fontSize = std::max(1, int(float(fontSize) * k * StoredRecords::TextScale() + 0.5f));
             if (t->bestFit) {
                 t->maxFontSize = t->fontSize;
                 t->minFontSize = std::max(1, t->fontSize / 2);

@@ -54,6 +54,7 @@ public:
 private:
     eng::Vec2 laidFor_{0, 0};
     size_t signature_ = 0;
+    float textScale_ = 1;
 };
 
 // Gives the keys' focus to `first` when the scene starts, so Enter (a pad's
@@ -66,7 +67,8 @@ public:
 };
 
 // Sets a node's placement: one anchor point, a size and an offset, all
-// multiplied by k; its text (if any) gets fontSize * k.
+// multiplied by k; its text (if any) gets fontSize * k, times the stored
+// text scale (large text).
 void Place(eng::Node* n, eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 position, float k, int fontSize = 0);
 
 }  // namespace tarrowin::uikit

@@ -11,6 +11,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Tween.h"
 #include "game/foundation/AudioController.h"
+#include "game/foundation/HapticPulse.h"
 #include "game/foundation/StoredRecords.h"
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/snake/GameManager.h"
@@ -33,7 +34,9 @@ constexpr float kPopPunch = 0.25f;
 constexpr float kPopDuration = 0.5f;
 
 void LoseGame(GameManager::LostGameReason reason) {
-    if (GameManager* game = GameManager::Instance.Get()) game->LoseGame(reason);
+    GameManager* game = GameManager::Instance.Get();
+    if (game && game->gameRunning) haptic::Pulse(haptic::kHitMs);  // once, on the hit that ends the run
+    if (game) game->LoseGame(reason);
 }
 
 void PayOneUnit() {
@@ -79,7 +82,7 @@ void PlayerController::TakePickup(eng::Node* pickup, eng::Component* collider) {
     eng::Node* self = GetNode();
     eng::tween::Kill(self);
     self->SetLocalScale(eng::Vec3(1.0f));
-    eng::tween::PunchScale(self, eng::Vec3(kPopPunch), kPopDuration, 1, 0.0f);
+    eng::tween::PunchScale(self, eng::Vec3(StoredRecords::Punch(kPopPunch)), kPopDuration, 1, 0.0f);
 
     MapGenerator* map = MapGenerator::Instance.Get();
     eng::Node* chunk = map ? map->GetChunkAt(at) : nullptr;
@@ -100,6 +103,7 @@ void PlayerController::TakePickup(eng::Node* pickup, eng::Component* collider) {
         }
         if (Timer* timer = Timer::Instance.Get()) timer->AddTime(timeAdd);
         if (AudioController* audio = AudioController::Instance.Get()) audio->PlayPickupSoundEffect();
+        haptic::Pulse(haptic::kPickupMs);
         PayOneUnit();
     }
 

@@ -45,8 +45,51 @@ void CountdownText::Awake() {
     eng::Time::SetTimeScale(0);
     if (eng::UIImage* cover = fade.Get()) cover->GetNode()->SetActive(true);
     SessionManager* session = SessionManager::Instance.Get();
-    if (!session || session->levelPlayed) PlayPass();
+    if (session && session->levelPlayed && session->quickStart) QuickPlayPass();
+    else if (!session || session->levelPlayed) PlayPass();
     else LoadingPass();
+}
+
+void CountdownText::QuickPlayPass() {
+    SessionManager::Instance->quickStart = false;
+    // The track is drawn where a full start draws it, and starts once the
+    // restart's hand-over has ended (it would silence a track started earlier).
+    AudioController* audio = AudioController::Instance.Get();
+    const int tracks = audio ? audio->GetBackgroundTrackCount() : 0;
+    const int track = tracks > 0 ? eng::Random::Range(0, tracks - 1) : -1;
+    StartRoutine(MusicAfterHandOver(track));
+
+    // Help still unread counts the whole way in once it is read.
+    if (TutorialScript::Showing()) {
+        ShowCount(false);
+        StartRoutine(StartWhenHelpIsRead());
+        return;
+    }
+    if (!text) text = GetNode()->GetComponent<eng::UIText>();
+    left = 0;
+    if (eng::UIText* label = text.Get()) label->text = "GO";
+    if (eng::UIImage* cover = fade.Get())
+        eng::tween::Color(cover, eng::Color(0, 0, 0, 0), kQuickCoverFade).SetUpdate(true).OnComplete([] {
+            if (AudioController* a = AudioController::Instance.Get()) a->PlayOneShotSoundEffect(a->_startingSoundEffect);
+        });
+    eng::Ref<CountdownText> self = this;
+    if (eng::UIText* label = text.Get())
+        eng::tween::Fade(label, 0.0f, kQuickGo).SetUpdate(true).OnComplete([self] {
+            if (CountdownText* c = self.Get()) c->CountdownDone();
+        });
+    else
+        CountdownDone();
+}
+
+eng::Routine CountdownText::MusicAfterHandOver(int track) {
+    co_await eng::WaitUntil([] {
+        const AudioController* a = AudioController::Instance.Get();
+        return !a || !a->HandingOver();
+    });
+    eng::SceneGraph* scene = eng::SceneGraph::Current();
+    if (MenuController* menu = scene ? scene->FindObjectOfType<MenuController>() : nullptr) menu->UpdateAudioVolumes();
+    if (AudioController* audio = AudioController::Instance.Get())
+        if (track >= 0) audio->PlayBackgroundMusic(track);
 }
 
 void CountdownText::PlayPass() {
@@ -135,9 +178,13 @@ void CountdownText::CountdownStep() {
 void CountdownText::CountdownDone() {
     if (eng::Node* host = countdownHost.Get())
         if (eng::SceneGraph* scene = eng::SceneGraph::Current()) scene->Remove(host);
+    // Every run steps from a whole physics step, however it was reached.
+    if (eng::FrameClock* clock = eng::FrameClock::Current()) clock->ResetStepPhase();
     eng::Time::SetTimeScale(1);
     if (SessionManager* session = SessionManager::Instance.Get()) {
         session->levelFullyLoaded = true;
+        if (session->runSeed) eng::Random::Seed(*session->runSeed);
+        session->runSeed.reset();
         if (GameManager::OnRunBegins) GameManager::OnRunBegins(session->lastLevelPlayed);
     }
 }

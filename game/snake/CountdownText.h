@@ -7,6 +7,8 @@
 // That second load, or a level scene opened without a session, is the play
 // pass: the game stands still (time scale 0), the cover fades, the start
 // sound plays and 3, 2, 1, "GO" are counted on real time; then time runs.
+// A quick restart (the session's quickStart) comes straight to a play pass
+// whose count is a short "GO".
 //
 // Everything happens on creation, so the level builder creates this node
 // after the world catalogue, the snake (with its PlayerController), the
@@ -31,6 +33,9 @@ public:
     static constexpr float kCountdownStep = 1.0f;
     static constexpr int kCountdownSteps = 4;
     static constexpr float kLoadingSpeedFactor = 40.0f;
+    // A quick restart's start: the cover clears and "GO" fades, then time runs.
+    static constexpr float kQuickCoverFade = 0.2f;
+    static constexpr float kQuickGo = 0.6f;
 
     eng::Ref<eng::Node> countdownHost;  // removed when the countdown ends
     eng::Ref<eng::UIImage> fade;        // the cover over the level
@@ -49,6 +54,9 @@ public:
 
 private:
     void PlayPass();
+    // After a quick restart: the world stands built, a short "GO" and on.
+    void QuickPlayPass();
+    eng::Routine MusicAfterHandOver(int track);
     void StartCount();                  // the cover fades, then 3, 2, 1, "GO"
     void ShowCount(bool shown);
     eng::Routine StartWhenHelpIsRead();

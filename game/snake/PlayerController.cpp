@@ -1,5 +1,7 @@
 #include "game/snake/PlayerController.h"
 
+#include "engine/input/InputState.h"
+
 #include <cmath>
 #include <string_view>
 
@@ -45,6 +47,7 @@ constexpr GroundKind kGroundKinds[] = {
 
 void PlayerController::Awake() {
     _snakeMovement = GetNode()->GetComponentInParent<SnakeMovement>();
+    if (eng::InputState* input = eng::InputState::Current()) input->SetStickDeadZone(StoredRecords::StickDeadZone());
     eng::KeyValueStore& store = eng::KeyValueStore::Current();
     if (store.HasKey(StoredRecords::CONTROLS)) {
         controls = store.GetInt(StoredRecords::CONTROLS, StoredRecords::CONTROLS_JOYSTICK);

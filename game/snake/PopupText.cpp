@@ -1,5 +1,7 @@
 #include "game/snake/PopupText.h"
 
+#include "game/foundation/StoredRecords.h"
+
 #include "engine/core/Log.h"
 #include "engine/render/RenderTweens.h"
 #include "engine/scene/SceneGraph.h"
@@ -19,7 +21,9 @@ void PopupText::Init(const std::string& text) {
         if (eng::Node* n = self.Get())
             if (eng::SceneGraph* scene = eng::SceneGraph::Current()) scene->Remove(n);
     };
-    eng::Tween rise = eng::tween::LocalMoveY(node, kRise, duration).SetRelative();
+    // Reduced motion: the bonus fades where it appears, barely rising.
+    const float rise_ = StoredRecords::ReducedMotion() ? kRise * 0.15f : kRise;
+    eng::Tween rise = eng::tween::LocalMoveY(node, rise_, duration).SetRelative();
     eng::TextMesh* mesh = textMesh.Get();
     if (!mesh) {
         eng::Log::Warning("The popup '", node->name, "' has no TextMesh to show '", text, "'.");

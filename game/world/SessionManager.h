@@ -3,8 +3,10 @@
 // (bundles of templates), draws the bundles, pickup, water and mountain a
 // level is dressed with and keeps them across the loading pass, draws each
 // level scene's chunk template, and carries the flags of the level flow.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -23,6 +25,15 @@ public:
     bool levelPlayed = false;
     bool levelFullyLoaded = false;
     bool ScreenshotMode = false;
+    // A restart's seed, drawn at the tap: the next world is drawn from it,
+    // with or without a loading pass first (see WorldObjects).
+    std::optional<uint32_t> restartSeed;
+    std::optional<uint32_t> playSeed;  // the play pass's, once the loading pass drew the content
+    // Drawn with the play pass's world; the countdown reseeds with it as the
+    // run begins, so a longer or shorter way in does not change the run.
+    std::optional<uint32_t> runSeed;
+    // The next play pass follows a quick restart: no loading pass, a short "GO".
+    bool quickStart = false;
 
     std::vector<TemplateRef> chunkPresets;
     std::vector<std::shared_ptr<const GroundBundleSO>> groundBudles;

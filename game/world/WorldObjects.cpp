@@ -26,7 +26,20 @@ WorldObjects::WorldObjects(const WorldObjects& o)
 void WorldObjects::Awake() {
     if (!ClaimInstance(Instance, this, false)) return;
     if (SessionManager* session = SessionManager::Instance.Get()) {
-        if (!session->levelPlayed) session->UpdateWorldContents(*this);
+        // After a restart the content and the play pass's world come from the
+        // seed drawn at the tap, so a quick restart (no loading pass) builds
+        // the very world a full one would.
+        if (session->restartSeed) {
+            eng::Random::Seed(*session->restartSeed);
+            session->playSeed = eng::Random::Next();
+            session->restartSeed.reset();
+        }
+        if (!session->levelPlayed || session->quickStart) session->UpdateWorldContents(*this);
+        if (session->levelPlayed && session->playSeed) {
+            eng::Random::Seed(*session->playSeed);
+            session->playSeed.reset();
+            session->runSeed = eng::Random::Next();
+        }
         session->PopulateWorldContents(*this);
     }
     noiseOffset = eng::Random::Range(5000, 50000);

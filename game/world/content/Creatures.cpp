@@ -7,6 +7,7 @@
 #include "engine/physics/Colliders.h"
 #include "engine/tween/Animations.h"
 #include "game/snake/Pickup.h"
+#include "game/world/ColourBlindMark.h"
 #include "game/world/Layers.h"
 #include "game/world/content/Models.h"
 
@@ -23,6 +24,54 @@ void PushAlong(MeshBuilder& b, const Vec3& at, const Vec3& dir) {
 
 auto Lit(const Color& c, float spread = 0.25f) {
     return [c, spread](const Vec3&, const Vec3& n) { return Shade(c, 1.0f - spread * 0.5f + spread * n.y); };
+}
+
+// ------------------------------------------------------------------ colour-blind marks
+
+// Okabe and Ito's colours: sky blue for what helps, vermillion for what ends
+// the run, each on a rim of its opposite lightness, so the shapes read apart
+// from each other and from every ground whatever the player's colour vision.
+const Color kHelpMark = Hex(0x56b4e9), kHelpRim = Hex(0xffffff);
+const Color kDangerMark = Hex(0xd55e00), kDangerRim = Hex(0x1a1a1a);
+constexpr Vec3 kUp{0, 1, 0};
+
+// A flat ring lying on the ground: the mark of a pickup.
+MeshBuilder RingMark() {
+    MeshBuilder b(311);
+    b.variation = 0;
+    constexpr int kSides = 20;
+    const float radii[] = {0.26f, 0.34f, 0.44f};
+    for (int i = 0; i < kSides; ++i) {
+        const float a0 = (2 * eng::kPi) * float(i) / kSides, a1 = (2 * eng::kPi) * float(i + 1) / kSides;
+        auto at = [](float r, float a) { return Vec3(std::cos(a) * r, 0, std::sin(a) * r); };
+        for (int band = 0; band < 2; ++band) {
+            const float r0 = radii[band], r1 = radii[band + 1];
+            b.Quad(at(r0, a0), at(r0, a1), at(r1, a1), at(r1, a0), kUp, band ? kHelpMark : kHelpRim);
+        }
+    }
+    return b;
+}
+
+// Eight spikes round a dark hub lying on the ground: the mark of an enemy.
+MeshBuilder SpikeMark() {
+    MeshBuilder b(312);
+    b.variation = 0;
+    constexpr int kSpikes = 8;
+    for (int i = 0; i < kSpikes; ++i) {
+        const float a = (2 * eng::kPi) * float(i) / kSpikes, w = (2 * eng::kPi) / kSpikes * 0.5f;
+        const Vec3 tip(std::cos(a) * 0.55f, 0, std::sin(a) * 0.55f);
+        const Vec3 left(std::cos(a - w) * 0.24f, 0, std::sin(a - w) * 0.24f);
+        const Vec3 right(std::cos(a + w) * 0.24f, 0, std::sin(a + w) * 0.24f);
+        b.Triangle(left, tip, right, kUp, kDangerMark);
+        b.Triangle(Vec3(0), left, right, kUp, kDangerRim);
+    }
+    return b;
+}
+
+void AddMark(Kit& kit, eng::Node* parent, const MeshBuilder& model, const std::string& name, float y) {
+    eng::Node* mark = kit.Child(parent, "Colour-blind Mark", "Untagged", layers::kDefault, {0, y, 0});
+    kit.Draw(mark, model, name);
+    mark->AddComponent<ColourBlindMark>();
 }
 
 // ------------------------------------------------------------------ pickup models
@@ -88,6 +137,7 @@ eng::Node* MakePickup(Kit& kit, const std::string& name, const MeshBuilder& mode
         t.ease = eng::Ease::Linear;
     });
     kit.Draw(spin, model, "Pickup " + name);
+    AddMark(kit, root, RingMark(), "Mark Pickup", -0.28f);  // a halo round it, clear of snow and grass
     return root;
 }
 
@@ -184,6 +234,7 @@ eng::Node* Patroller(Kit& kit, const std::string& name, const MeshBuilder& model
     // head on either (and a head sunk in snow).
     kit.Box(flier, {-0.3f, -1.08f, -0.3f}, {0.3f, 0.58f, 0.3f});
     kit.Draw(flier, model, name);
+    AddMark(kit, flier, SpikeMark(), "Mark Enemy", -0.12f);  // under it, clear of snow and grass, patrolling along
     return root;
 }
 
@@ -215,6 +266,7 @@ eng::Node* MakeWaterEnemy(Kit& kit) {
     });
     bob->AddComponent<eng::SphereCollider>(0.42f, Vec3(0, 0.35f, 0));
     kit.Draw(bob, PufferfishModel(), "Enemy Pufferfish");
+    AddMark(kit, bob, SpikeMark(), "Mark Enemy", 0.05f);  // round it on the water
     return root;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <vector>
@@ -369,4 +370,35 @@ TEST(InputFrame, AllocatesNothingAfterWarmUp) {
     }
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_GT(sum, 0.0f);
+}
+
+// The stick's dead zone is radial and rescaled: inside it nothing, at its
+// edge 0, at full tilt 1, and other sources are not touched.
+TEST(InputStateStickDeadZone, CentresTheStickWithinItsRadiusAndRescalesBeyond) {
+    eng::InputState in;
+    in.SetStickDeadZone(0.2f);
+    struct Case {
+        float x, y, expectX, expectY;
+    } cases[] = {
+        {0.15f, 0.0f, 0.0f, 0.0f},     // inside
+        {0.1f, 0.1f, 0.0f, 0.0f},      // inside, diagonally (length 0.14)
+        {0.6f, 0.0f, 0.5f, 0.0f},      // halfway out of the zone
+        {1.0f, 0.0f, 1.0f, 0.0f},      // full tilt
+        {0.0f, -1.0f, 0.0f, -1.0f},
+        {0.6f, 0.8f, 0.6f, 0.8f},      // full tilt on a diagonal keeps its direction
+    };
+    for (const Case& c : cases) {
+        in.SetAxisSource(eng::Axis::Horizontal, eng::AxisSource::OnScreenJoystick, c.x);
+        in.SetAxisSource(eng::Axis::Vertical, eng::AxisSource::OnScreenJoystick, c.y);
+        EXPECT_NEAR(in.GetAxis(eng::Axis::Horizontal), c.expectX, 1e-5f) << c.x << "," << c.y;
+        EXPECT_NEAR(in.GetAxis(eng::Axis::Vertical), c.expectY, 1e-5f) << c.x << "," << c.y;
+    }
+    in.SetAxisSource(eng::Axis::Horizontal, eng::AxisSource::OnScreenJoystick, 0);
+    in.SetAxisSource(eng::Axis::Vertical, eng::AxisSource::OnScreenJoystick, 0);
+    in.SetAxisSource(eng::Axis::Horizontal, eng::AxisSource::Gamepad, 0.15f);
+    EXPECT_FLOAT_EQ(in.GetAxis(eng::Axis::Horizontal), 0.15f) << "the pad keeps its own dead zone";
+    in.SetStickDeadZone(5.0f);
+    EXPECT_FLOAT_EQ(in.StickDeadZone(), 0.9f);
+    in.SetStickDeadZone(NAN);
+    EXPECT_FLOAT_EQ(in.StickDeadZone(), 0.0f);
 }
