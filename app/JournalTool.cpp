@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/journal/JournalFeed.h"
+
 #include "engine/core/Text.h"
 #include "engine/storage/DataFolder.h"
 #include "game/journal/AchievementUIElement.h"
@@ -59,7 +61,9 @@ int RunJournalTool(const std::vector<std::string>& args, std::ostream& out, std:
     int score = 0, completed = 0;
     for (const AchievementPtr& a : Journal::achievementMaster)
         if (a->completed) score += a->points, ++completed;
-    const int total = int(Journal::achievementMaster.size());
+    // Counters (needs no play reaches) are progress to show, not achievements to complete.
+    const int total = int(std::count_if(Journal::achievementMaster.begin(), Journal::achievementMaster.end(),
+                                        [](const AchievementPtr& a) { return a->neededValue != JournalFeed::kUnbounded; }));
 
     if (json) {
         nlohmann::json list = nlohmann::json::array();
@@ -71,7 +75,8 @@ int RunJournalTool(const std::vector<std::string>& args, std::ostream& out, std:
                             {"progress", Progress(*a)},
                             {"completed", a->completed},
                             {"secret", a->secret},
-                            {"points", a->points}});
+                            {"points", a->points},
+                            {"counter", a->neededValue == JournalFeed::kUnbounded}});
         const nlohmann::json doc{{"saveFile", Journal::SaveFile()},
                                  {"saved", saved},
                                  {"score", score},

@@ -2,7 +2,8 @@
 // The game's accounts with outside services, read from data/services.json:
 //
 //   {"leaderboards": {"total": {"id", "name"},
-//                     "levels": [{"constant", "id", "name"}, ...eight, in level order]},
+//                     "levels": [{"constant", "id", "name"}, ...eight, in level order],
+//                     "daily": {"id", "name"}},
 //    "advertising": {"sample": {"applicationId", "bannerUnitId"},
 //                    "own": {"applicationId", "bannerUnitId"}},
 //    "storeLinks": {"own", "other"},
@@ -48,6 +49,8 @@ struct AdAccount {
 struct ServicesConfig {
     std::string totalBoardId;
     std::string totalBoardName;
+    std::string dailyBoardId;  // the daily run's board
+    std::string dailyBoardName;
     LeaderboardIds levelBoards;
     std::array<std::string, 8> levelBoardNames;
     AdAccount sampleAds;  // the advertising service's sample identifiers
@@ -57,7 +60,7 @@ struct ServicesConfig {
     std::string shareLink;
     eng::services::BannerContent houseBanner;
 
-    // Every board the service shows: the total board, then the levels'.
+    // Every board the service shows: the total board, the levels', then the daily run's.
     std::vector<eng::services::BoardInfo> Boards() const;
 
     // Read once, on first use.

@@ -29,6 +29,10 @@ public:
     // milliseconds and the session's level index; empty means there is no
     // leaderboard component, and nothing is posted.
     static inline std::function<void(int milliseconds, int levelIndex)> OnAddScoreToLeaderboard;
+    // The daily run's way in: a run in a shared world (SessionManager::
+    // sharedWorld) keeps its time there instead of the level's best and board.
+    // Called with the time survived; true when it is a new best there.
+    static inline std::function<bool(float seconds)> OnSharedWorldRunEnded;
 
     eng::Ref<eng::Node> gameoverScreen;  // inactive until the run ends
     eng::Ref<eng::UIText> scoreUI;

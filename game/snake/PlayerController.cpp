@@ -70,6 +70,7 @@ void PlayerController::RemapReferences(const eng::CloneMap& map) {
 void PlayerController::FixedUpdate() {
     Steer();
     CheckCollision();
+    ReportToJournal();
     SetElevation();
 }
 

@@ -3,7 +3,10 @@
 // (bundles of templates), draws the bundles, pickup, water and mountain a
 // level is dressed with and keeps them across the loading pass, draws each
 // level scene's chunk template, and carries the flags of the level flow.
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -17,6 +20,16 @@ class WorldObjects;
 class SessionManager : public eng::ComponentOf<SessionManager> {
 public:
     static eng::Ref<SessionManager> Instance;
+
+    // A world every player shares (the daily run). While set, each level
+    // scene's catalogue seeds the random source from it before drawing, so
+    // the content, the chunk template and the noise offset follow from the
+    // seed alone; the run's time goes to the world's own board, not the level's.
+    struct SharedWorld {
+        uint64_t seed = 0;
+        std::string name;  // the day it belongs to: "2026-12-25"
+    };
+    static inline std::optional<SharedWorld> sharedWorld;
 
     int lastLevelPlayed = -1;
     bool levelPlayed = false;

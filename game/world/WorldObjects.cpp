@@ -26,6 +26,9 @@ WorldObjects::WorldObjects(const WorldObjects& o)
 void WorldObjects::Awake() {
     if (!ClaimInstance(Instance, this, false)) return;
     if (SessionManager* session = SessionManager::Instance.Get()) {
+        // Each pass draws from its own seed, however many draws came before it.
+        if (const auto& shared = SessionManager::sharedWorld)
+            eng::Random::Seed(shared->seed + (session->levelPlayed ? 1 : 0));
         if (!session->levelPlayed) session->UpdateWorldContents(*this);
         session->PopulateWorldContents(*this);
     }
