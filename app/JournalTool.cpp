@@ -18,7 +18,10 @@ namespace tarrowin::app {
 namespace {
 
 // The progress as the journal's row shows it.
+bool Counter(const Achievement& a) { return a.neededValue == JournalFeed::kUnbounded; }
+
 std::string Progress(const Achievement& a) {
+    if (Counter(a)) return eng::ToText(a.value);
     if (a.displayAsPercentage) return AchievementUIElement::PercentageText(AchievementUIElement::Percentage(a));
     return eng::Str(a.value, "/", a.neededValue);
 }
@@ -63,7 +66,7 @@ int RunJournalTool(const std::vector<std::string>& args, std::ostream& out, std:
         if (a->completed) score += a->points, ++completed;
     // Counters (needs no play reaches) are progress to show, not achievements to complete.
     const int total = int(std::count_if(Journal::achievementMaster.begin(), Journal::achievementMaster.end(),
-                                        [](const AchievementPtr& a) { return a->neededValue != JournalFeed::kUnbounded; }));
+                                        [](const AchievementPtr& a) { return !Counter(*a); }));
 
     if (json) {
         nlohmann::json list = nlohmann::json::array();
@@ -76,7 +79,7 @@ int RunJournalTool(const std::vector<std::string>& args, std::ostream& out, std:
                             {"completed", a->completed},
                             {"secret", a->secret},
                             {"points", a->points},
-                            {"counter", a->neededValue == JournalFeed::kUnbounded}});
+                            {"counter", Counter(*a)}});
         const nlohmann::json doc{{"saveFile", Journal::SaveFile()},
                                  {"saved", saved},
                                  {"score", score},
@@ -96,7 +99,7 @@ int RunJournalTool(const std::vector<std::string>& args, std::ostream& out, std:
         << "secret\n";
     for (const AchievementPtr& a : Journal::achievementMaster)
         out << Pad(eng::ToText(a->id), 5) << Pad(Hidden(*a) ? settings->hiddenAchievementTitle : a->title, titleWidth + 2)
-            << Pad(Progress(*a), 12) << Pad(eng::ToText(a->neededValue), 8) << Pad(a->completed ? "yes" : "no", 6)
+            << Pad(Progress(*a), 12) << Pad(Counter(*a) ? "-" : eng::ToText(a->neededValue), 8) << Pad(a->completed ? "yes" : "no", 6)
             << (a->secret ? "yes" : "no") << "\n";
     return 0;
 }

@@ -160,6 +160,10 @@ bool RecordRun(float seconds) {
 
 void Install() {
     GameManager::OnSharedWorldRunEnded = [](float seconds) { return RecordRun(seconds); };
+    GameManager::SharedWorldBest = []() -> std::optional<float> {
+        const std::optional<Date> day = Current();
+        return day ? BestOn(*day) : std::nullopt;
+    };
 }
 
 }  // namespace tarrowin::daily

@@ -84,7 +84,9 @@ void GameManager::LoseGame(LostGameReason reason) {
         score += "\nNEW HIGHSCORE";
 
     JournalFeed::RunEnd run;
-    run.levelIndex = session ? session->lastLevelPlayed : -1;
+    // The scene, not the session: a level opened from the command line was never picked in the menu.
+    const eng::SceneGraph* scenes = eng::SceneGraph::Current();
+    run.levelIndex = scenes ? scenes->ActiveSceneIndex() - 1 : -1;
     run.seconds = total;
     run.selfHit = reason == LostGameReason::SELF_COLLISION;
     for (int level = 1; level <= JournalFeed::kLevels; ++level) run.levelsWithBest += StoredRecords::LevelRecord(level).has_value();
@@ -99,7 +101,8 @@ void GameManager::LoseGame(LostGameReason reason) {
         // grew by since the run began.
         const SnakeLooksCollection* looks = SnakeLooksCollection::Instance.Get();
         const int coins = looks ? std::max(0, looks->Currency() - coinsAtStart_) : 0;
-        const float best = StoredRecords::BestTime(key).value_or(total);
+        const std::optional<float> kept = shared ? (SharedWorldBest ? SharedWorldBest() : std::nullopt) : StoredRecords::BestTime(key);
+        const float best = kept.value_or(total);
         text->text = "Time " + CustomStaticExtensions::FormatTime(total) + "   Best " +
                      CustomStaticExtensions::FormatTime(best) + "   Coins " + std::to_string(coins);
     }

@@ -5,6 +5,7 @@
 // run to the leaderboard when one is listening. Only the first call acts.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/render/UIText.h"
@@ -33,6 +34,8 @@ public:
     // sharedWorld) keeps its time there instead of the level's best and board.
     // Called with the time survived; true when it is a new best there.
     static inline std::function<bool(float seconds)> OnSharedWorldRunEnded;
+    // ... and the best kept there, for the game-over screen.
+    static inline std::function<std::optional<float>()> SharedWorldBest;
 
     eng::Ref<eng::Node> gameoverScreen;  // inactive until the run ends
     eng::Ref<eng::UIText> scoreUI;

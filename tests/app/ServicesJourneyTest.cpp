@@ -81,7 +81,7 @@ TEST_F(ServicesJourney, RunsReachTheirBoardsTheScreenShowsThemRankedAndARestartK
 
     // The menu's Leaderboards control: the total goes up, then the screen opens.
     Launch(R"([{"at": 1.0, "action": "Leaderboards"}])", 10);
-    ASSERT_EQ(screenRows.size(), 10u) << "a header and nine boards";
+    ASSERT_EQ(screenRows.size(), 11u) << "a header, the total, eight levels and the daily run";
     EXPECT_EQ(screenRows[1][0], ServicesConfig::Get().totalBoardName);
     EXPECT_NE(screenRows[1][1], "-") << "the total reached its board";
     EXPECT_EQ(screenRows[1][2], "1 of 1");
