@@ -16,6 +16,7 @@
 #include "game/scenes/UIKit.h"
 #include "game/services/ServiceScreens.h"
 #include "game/services/ServicesConfig.h"
+#include "game/world/SessionManager.h"
 
 namespace tarrowin::app {
 
@@ -69,6 +70,11 @@ int StartScenes(eng::SceneGraph& scenes, int level, bool diagnostics) {
         start = 0;
     }
     scenes.LoadSceneNow(start);
+    // A level opened straight from the command line (or a link's ?level=)
+    // is the level played: its run's score goes to its own board, and the
+    // menu comes back on it.
+    if (start > 0)
+        if (SessionManager* session = SessionManager::Instance.Get()) session->lastLevelPlayed = start - 1;
     BuildServiceManagers(scenes);
     return start;
 }

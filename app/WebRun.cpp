@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -25,7 +27,9 @@
 #include "engine/render/Screen.h"
 #include "engine/render/UIEvents.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/services/web/WebLinks.h"
 #include "engine/storage/KeyValueStore.h"
+#include "game/frontend/LevelSelector.h"
 #include "game/frontend/MenuController.h"
 #include "game/scenes/FrontEndInput.h"
 #include "game/scenes/PauseOverlay.h"
@@ -33,9 +37,13 @@
 #include "engine/render/UIButton.h"
 #include "engine/render/UIHitTest.h"
 #include "engine/render/UIText.h"
+#include "engine/render/UIImage.h"
+#include "engine/render/ScreenGroup.h"
 #include "game/snake/CountdownText.h"
 #include "game/snake/GameManager.h"
 #include "game/snake/PlayerController.h"
+#include "game/snake/TutorialScript.h"
+#include "game/services/ServiceScreens.h"
 
 namespace tarrowin::app {
 namespace {
@@ -53,6 +61,7 @@ struct Session {
     Options options;
     eng::Runtime rt;
     StoredPreferences preferences;
+    std::unique_ptr<PlatformServices> services;
     eng::platform::DeviceInput devices;
     std::unique_ptr<eng::platform::WebPage> page;
     eng::gl::GLRenderer renderer;
@@ -68,6 +77,10 @@ struct Session {
     std::array<float, 600> updateMs{};  // the same frames less the render submission
     double drawMs = 0;
     long profiled = 0;
+    // The level's opaque cover (the loading screen, the first run's help),
+    // looked for once per level scene: the GameManager it came with.
+    eng::Ref<GameManager> coverOf;
+    eng::Ref<eng::UIImage> cover;
 };
 Session* g_session = nullptr;
 
@@ -75,6 +88,22 @@ void SaveEverything() {
     eng::KeyValueStore& store = eng::KeyValueStore::Current();
     if (store.IsDirty()) store.Flush();
     eng::platform::web::SyncSavesNow();
+}
+
+// True while the level's cover hides the whole world. Software WebGL (a
+// phone without a GPU driver, the tests' SwiftShader) crawls through the
+// loading pass's thousands of copies that nobody sees.
+bool WorldCovered(Session& s) {
+    GameManager* gm = GameManager::Instance.Get();
+    if (gm != s.coverOf.Get()) {
+        s.coverOf = gm;
+        s.cover = nullptr;
+        if (gm)
+            if (const CountdownText* c = s.rt.Scene().FindObjectOfType<CountdownText>()) s.cover = c->fade;
+    }
+    const eng::UIImage* image = s.cover.Get();
+    return image && image->IsActiveAndEnabled() &&
+           image->color.w * eng::ScreenGroup::EffectiveOpacity(image->GetNode()) >= 0.999f;
 }
 
 bool Frame(Session& s) {
@@ -117,6 +146,11 @@ int RunOnPage(const Options& o) {
     }
     eng::platform::web::KeepSavesSynced();
     eng::Screen::SetSize(s.page->FramebufferSize());
+    // As on the desktop: the local games service (its boards in the saves
+    // folder, kept in IndexedDB like the saves), the house banner, the push
+    // folder, and links in a new tab.
+    s.services = std::make_unique<PlatformServices>(
+        PlatformServices::Settings{o.player, o.signInFails, std::make_unique<eng::services::WebLinks>()});
     StartScenes(s.rt.Scene(), o.level, o.diagnostics);
     if (o.autopilot) s.rt.Input().Attach(s.pilot);
     s.pause = std::make_unique<PauseControl>(s.rt.Scene(), s.rt.Audio());
@@ -139,6 +173,7 @@ int RunOnPage(const Options& o) {
     eng::ShareSheet::SetCurrent(&s.share);
     s.rt.onDraw = [] {
         const double t0 = eng::platform::WebPage::Time();
+        s.renderer.SetCopiesPerMesh(WorldCovered(s) ? 1 : 0);
         s.renderer.Render(eng::Screen::Size());
         s.drawMs = (eng::platform::WebPage::Time() - t0) * 1000.0;
         // A share's capture: this very frame, as drawn.
@@ -166,13 +201,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_status() {
     const tarrowin::CountdownText* countdown = s.rt.Scene().FindObjectOfType<tarrowin::CountdownText>();
     const bool counting = countdown && countdown->countdownHost.Get();
     const bool run = tarrowin::RunInProgress() && !counting;
-    char text[320];
+    const tarrowin::LevelSelector* carousel = tarrowin::LevelSelector::Instance.Get();
+    const eng::services::GamesService* games = eng::services::GamesService::Active();
+    // The control the keys and pads act on, by its label.
+    std::string focus;
+    if (const eng::Node* n = eng::ui::Selected())
+        if (const eng::UIText* label = n->GetComponentInChildren<eng::UIText>()) focus = label->text;
+    for (char& c : focus)
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = ' ';
+    char text[480];
     std::snprintf(text, sizeof text,
                   "{\"frames\":%ld,\"scene\":%d,\"run\":%s,\"over\":%s,\"paused\":%s,\"width\":%d,\"height\":%d,"
-                  "\"heading\":[%.4f,%.4f]}",
+                  "\"heading\":[%.4f,%.4f],\"carousel\":%d,\"signedIn\":%s,\"focus\":\"%.60s\",\"help\":%s}",
                   s.frames, s.rt.Scene().ActiveSceneIndex(), run ? "true" : "false",
                   gm && !gm->gameRunning ? "true" : "false", s.pause && s.pause->Paused() ? "true" : "false",
-                  int(eng::Screen::Width()), int(eng::Screen::Height()), double(heading.x), double(heading.z));
+                  int(eng::Screen::Width()), int(eng::Screen::Height()), double(heading.x), double(heading.z),
+                  carousel ? carousel->selectedId : -1, games && games->IsAuthenticated() ? "true" : "false", focus.c_str(),
+                  tarrowin::TutorialScript::Showing() ? "true" : "false");
     s.status = text;
     return s.status.c_str();
 }
@@ -205,6 +250,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_find_button(const char* label) {
     if (n == 0) return "";
     out = "[" + eng::ToText(sx / n / scale.x) + "," + eng::ToText((size.y - sy / n) / scale.y) + "]";
     return out.c_str();
+}
+
+// The games service's screen (leaderboards or achievements) as JSON: its
+// rows, header first, or [] while it is closed.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tw_service_screen() {
+    static std::string out;
+    const tarrowin::GamesServiceScreen* screen = tarrowin::GamesServiceScreen::Instance.Get();
+    nlohmann::json rows = nlohmann::json::array();
+    if (screen && screen->Shown()) rows = screen->Rows();
+    out = rows.dump();
+    return out.c_str();
+}
+
+// Opens a link through the installed links service, as a link button would.
+extern "C" EMSCRIPTEN_KEEPALIVE int tw_open_link(const char* url) {
+    eng::services::Links* links = eng::services::Links::Installed();
+    return links && links->Open(url) ? 1 : 0;
 }
 
 // A stored preference as text ("" when absent), read from the game's store.

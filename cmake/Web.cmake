@@ -36,7 +36,7 @@ function(tw_web_site target)
     -lidbfs.js -lopenal
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pre.js"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/data@/data"
-    -sEXPORTED_FUNCTIONS=_main,_tw_status,_tw_pref,_tw_save_now,_tw_find_button,_tw_profile
+    -sEXPORTED_FUNCTIONS=_main,_tw_status,_tw_pref,_tw_save_now,_tw_find_button,_tw_profile,_tw_service_screen,_tw_open_link
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pre.js)
   # The page, its script, the manifest and the service worker, stamped

@@ -132,11 +132,41 @@
     }).then(function (granted) { timings.persistent = granted; }, function () {});
   }
 
-  // Offline play: the worker precaches this version's files; a newer
-  // version waits until no page of this one is open.
+  // Offline play: the worker precaches this version's files. A newer
+  // version installs beside it and waits; it is applied between runs only:
+  // once the player is back on the menu (saves kept first, then the page
+  // reloads on the new files), or when no page of this version is open.
+  function betweenRuns() {
+    if (!Module._tw_status || !timings.firstFrame) return false;
+    var s = JSON.parse(UTF8ToString(Module._tw_status()));
+    return s.scene === 0 && !s.run;
+  }
+  function applyWhenBetweenRuns(reg) {
+    var applying = false;
+    navigator.serviceWorker.addEventListener('controllerchange', function () {
+      if (!applying) return;
+      // The player was on the menu: the new page opens there too, not on
+      // the level the address may name.
+      var address = new URL(location.href);
+      address.searchParams.delete('level');
+      location.replace(address.href);
+    });
+    setInterval(function () {
+      if (applying || !reg.waiting || !navigator.serviceWorker.controller || !betweenRuns()) return;
+      applying = true;
+      timings.updating = performance.now();
+      var waiting = reg.waiting;
+      Module._tw_save_now();
+      Module.twSyncSaves(function () { waiting.postMessage('apply'); });
+    }, 1000);
+    // A page left open for days still hears of a new version.
+    document.addEventListener('visibilitychange', function () { if (!document.hidden) reg.update().catch(function () {}); });
+  }
   if ('serviceWorker' in navigator && location.protocol !== 'file:' && !/[?&]nosw\b/.test(location.search)) {
-    navigator.serviceWorker.register('sw.js').then(function (reg) { window.twWorker = reg; },
-      function (e) { console.warn('Tarrowin: no offline play: ' + e); });
+    navigator.serviceWorker.register('sw.js').then(function (reg) {
+      window.twWorker = reg;
+      applyWhenBetweenRuns(reg);
+    }, function (e) { console.warn('Tarrowin: no offline play: ' + e); });
   }
 
   if (!window.WebAssembly) return fail('This browser cannot run Tarrowin (no WebAssembly).');

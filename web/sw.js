@@ -1,7 +1,8 @@
 // Offline play: precaches this version's files at install and serves them
 // from the cache. A new version installs beside the old one and waits: it
-// takes over only once no page of the old one is open, so a run is never
-// switched to new files halfway.
+// takes over once no page of the old one is open, or when the page asks
+// (its player is between runs, on the menu), so a run is never switched to
+// new files halfway.
 'use strict';
 var BUILD = /*TW_BUILD*/{"version":"dev","files":{}}/*TW_BUILD*/;
 var CACHE = 'tarrowin-' + BUILD.version;
@@ -21,6 +22,10 @@ self.addEventListener('activate', function (event) {
     return Promise.all(names.filter(function (n) { return n.indexOf('tarrowin-') === 0 && n !== CACHE; })
       .map(function (n) { return caches.delete(n); }));
   }).then(function () { return self.clients.claim(); }));
+});
+
+self.addEventListener('message', function (event) {
+  if (event.data === 'apply') self.skipWaiting();
 });
 
 self.addEventListener('fetch', function (event) {

@@ -25,6 +25,7 @@ struct JourneyLaunch {
     tw_test::TempDir& dir;
     uint64_t firstSeed = 11;  // the n-th launch plays seed firstSeed + n
     int launches = 0;
+    int level = 0;  // the command line's --level (0: the menu)
 
     std::filesystem::path DataDir() const { return dir.Path() / "data"; }
 
@@ -41,6 +42,7 @@ struct JourneyLaunch {
         o.framesGiven = true;
         o.reportJson = true;
         o.inputFile = file.string();
+        o.level = level;
         o.dataDir = DataDir().string();
         eng::Random::Seed(*o.seed);
         eng::DataFolder::Set(o.dataDir);

@@ -1,6 +1,7 @@
 // The page on a desktop browser (landscape, mouse and keys): a run to game
 // over whose share falls back to a PNG download and whose best time and
-// balance survive a reload, a second visit with the network cut, a lost
+// balance survive a reload, a second visit with the network cut that shows
+// the run's best on the leaderboards, links opened in a new tab, a lost
 // WebGL context, links that carry options, and the menu under "Tap to
 // play" opening a level.
 import { strict as assert } from 'node:assert';
@@ -15,7 +16,7 @@ let env;
 before(async () => { env = await start(); });
 after(async () => { await env.stop(); });
 
-test('a run to game over; the share fallback gives a PNG; the best time and the balance survive a reload; offline next time', async () => {
+test('a run to game over; the share fallback gives a PNG; the best time, the balance and the leaderboard survive a reload; offline next time', async () => {
   // Software WebGL on a shared machine can take half a minute over the
   // cover and the countdown: the waits are long, the run itself is short.
   const context = await env.browser.newContext({ viewport: { width: 480, height: 270 }, acceptDownloads: true });
@@ -52,7 +53,18 @@ test('a run to game over; the share fallback gives a PNG; the best time and the 
   const best = await pref(page, 'level7', 1);
   const balance = await pref(page, 'SnakeCurrency', 0);
   assert.ok(Number(best) > 0, `a best time is stored: "${best}"`);
+  assert.equal((await status(page)).signedIn, true, 'the local games service signed in');
   await savesSynced(page);
+  // The run's best went to the games service, whose boards sit in the saves.
+  const boards = await page.evaluate(() => new Promise((ok, fail) => {
+    const open = indexedDB.open('/save');
+    open.onerror = () => fail(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/save/games-service/boards.json');
+      get.onsuccess = () => ok(get.result ? new TextDecoder().decode(get.result.contents) : '');
+    };
+  }));
+  assert.match(boards, /tarrowin\.board\.impossible/, 'the boards are in browser storage');
 
   await page.reload();
   await firstFrame(page);
@@ -66,8 +78,44 @@ test('a run to game over; the share fallback gives a PNG; the best time and the 
   await firstFrame(page);
   assert.equal(await pref(page, 'level7', 1), best, 'the saves are there offline too');
   assert.ok((await canvasColours(page)).colours > 40);
+
+  // The menu (still offline): its Leaderboards screen has the run's best.
+  await page.goto(`${env.origin}/?seed=7`);
+  await firstFrame(page);
+  await page.mouse.click(240, 135);
+  await waitStatus(page, (s) => s.signedIn, 20000, 'signed in again');
+  const [bx, by] = await buttonAt(page, 'Leaderboards');
+  await page.mouse.click(bx, by);
+  await page.waitForFunction(() => UTF8ToString(Module._tw_service_screen()) !== '[]', null, { timeout: 20000 });
+  const rows = JSON.parse(await page.evaluate(() => UTF8ToString(Module._tw_service_screen())));
+  assert.deepEqual(rows[0], ['Board', 'Best', 'Rank', 'Date']);
+  const impossible = rows.find((r) => r[0] === 'Impossible');
+  assert.ok(impossible && impossible[1] !== '-' && impossible[2] === '1 of 1', `the best on the board: ${JSON.stringify(rows)}`);
   await context.close();
   assert.deepEqual(errors.filter((e) => !/ERR_INTERNET_DISCONNECTED/.test(e)), []);
+});
+
+test('links open in a new tab that cannot reach the game; anything but http and https is refused', async () => {
+  const context = await env.browser.newContext({ viewport: { width: 480, height: 360 } });
+  const page = await context.newPage();
+  const warnings = [];
+  page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
+  await page.goto(`${env.origin}/?nosw`);
+  await firstFrame(page);
+  const open = (url) => page.evaluate((u) => Module.ccall('tw_open_link', 'number', ['string'], [u]), url);
+  const link = `${env.origin}/manifest.webmanifest?from=game`;
+  const [tab, opened] = await Promise.all([context.waitForEvent('page'), open(link)]);
+  assert.equal(opened, 1);
+  await tab.waitForLoadState();
+  assert.equal(tab.url(), link);
+  assert.equal(await tab.evaluate(() => window.opener), null, 'noopener');
+  await tab.close();
+  for (const refused of ['javascript:alert(1)', 'file:///etc/passwd', 'http://', 'https://host/a b'])
+    assert.equal(await open(refused), 0, refused);
+  await page.waitForTimeout(300);
+  assert.equal(context.pages().length, 1, 'no tab for a refused link');
+  assert.ok(warnings.some((w) => /Refused to open "javascript:alert\(1\)"/.test(w)), `a warning: ${warnings}`);
+  await context.close();
 });
 
 test('a lost WebGL context brings the picture back, never a frozen black canvas', async () => {

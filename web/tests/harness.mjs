@@ -14,9 +14,10 @@ import { serve } from '../tools/serve.mjs';
 export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const site = process.env.TW_WEB_SITE || join(repo, 'build-web');
 
-export async function start() {
-  assert.ok(existsSync(join(site, 'tarrowin.wasm')), `no web build in ${site}: run scripts/web --build-only`);
-  const server = await serve(site, 0);
+// Serves `folder` (the site by default).
+export async function start(folder = site) {
+  assert.ok(existsSync(join(folder, 'tarrowin.wasm')), `no web build in ${folder}: run scripts/web --build-only`);
+  const server = await serve(folder, 0);
   const browser = await chromium.launch({
     executablePath: process.env.TW_CHROMIUM || '/usr/bin/chromium',
     headless: true,

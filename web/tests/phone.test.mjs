@@ -108,3 +108,36 @@ test('touch play in portrait: sharp full-screen canvas, steering by finger, paus
   await context.close();
   assert.deepEqual(errors, []);
 });
+
+test('the carousel follows a finger: a swipe left shows the next level, a swipe right the one before', async () => {
+  const context = await env.browser.newContext({ ...devices['Pixel 5'], deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const errors = watch(page);
+  const touch = await context.newCDPSession(page);
+  const finger = (type, points) => touch.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  await page.goto(`${env.origin}/?seed=8&nosw`);
+  await firstFrame(page);
+  const view = await page.evaluate(() => ({ w: innerWidth, h: innerHeight }));
+  await page.touchscreen.tap(view.w / 2, view.h / 2);
+  assert.equal((await status(page)).carousel, 0);
+
+  const swipe = async (from, to) => {
+    const y = view.h * 0.4;
+    await finger('touchStart', [{ x: from, y, id: 1 }]);
+    for (let i = 1; i <= 4; i++) {
+      await finger('touchMove', [{ x: from + ((to - from) * i) / 4, y, id: 1 }]);
+      await page.waitForTimeout(30);
+    }
+    await finger('touchEnd', []);
+    await page.waitForTimeout(400);
+    return (await status(page)).carousel;
+  };
+  assert.equal(await swipe(view.w * 0.8, view.w * 0.2), 1, 'a swipe left: the next level');
+  assert.equal(await swipe(view.w * 0.8, view.w * 0.2), 2);
+  assert.equal(await swipe(view.w * 0.2, view.w * 0.8), 1, 'a swipe right: the one before');
+  // A short drag is no swipe.
+  assert.equal(await swipe(view.w * 0.5, view.w * 0.47), 1);
+  assert.equal((await status(page)).scene, 0, 'still on the menu');
+  await context.close();
+  assert.deepEqual(errors, []);
+});

@@ -1,6 +1,7 @@
 // Prints the web build's figures: the download (gzip-compressed), the time
 // from opening the page to the first drawn menu frame in headless chromium
-// (first visit, then a cached one), and the frame CPU time of a run in the
+// (first visit, then a cached one), the time from the menu's Play to the
+// run taking the steering, and the frame CPU time of a run in the
 // browser beside the desktop build's on the same machine.
 // Usage: node web/tools/measure.mjs [native tarrowin]   (after scripts/web --build-only)
 import { execFileSync } from 'node:child_process';
@@ -55,6 +56,35 @@ for (let i = 0; i < 3; i++) {
 console.log('Page open to the first drawn menu frame (localhost, headless chromium, SwiftShader WebGL2; median of 3):');
 console.log(`  first visit ${median(first).toFixed(0)} ms (goal 1500) [${first.map((t) => t.toFixed(0)).join(', ')}]`);
 console.log(`  cached      ${median(cached).toFixed(0)} ms (goal 500) [${cached.map((t) => t.toFixed(0)).join(', ')}]`);
+
+// First control: from a tap on the menu's Play to the run taking the
+// player's steering (the loading pass, the reload, the help a first launch
+// shows, each page turned as soon as it is up, and the count). The loading
+// pass and the count run on real time: their frames only have to be quick
+// enough for the clock to keep up.
+const control = [];
+for (const [w, h] of [[360, 640], [960, 540]]) {
+  const context = await browser.newContext({ viewport: { width: w, height: h } });
+  const page = await context.newPage();
+  const state = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._tw_status())));
+  await page.goto(`${origin}/?seed=7&nosw`);
+  await page.waitForFunction(() => window.twTimings && window.twTimings.firstFrame, null, { timeout: 60000 });
+  await page.click('#tap');
+  const play = await page.evaluate(() => JSON.parse(UTF8ToString(Module.ccall('tw_find_button', 'number', ['string'], ['Play']))));
+  const t0 = Date.now();
+  await page.mouse.click(play[0], play[1]);
+  let s = await state();
+  const frames0 = s.frames;
+  while (!s.run && Date.now() - t0 < 120000) {
+    if (s.help) await page.keyboard.press('Enter');
+    await page.waitForTimeout(50);
+    s = await state();
+  }
+  control.push({ size: `${w} x ${h}`, ms: Date.now() - t0, fps: (s.frames - frames0) / ((Date.now() - t0) / 1000) });
+  await context.close();
+}
+console.log('Menu\'s Play to first control (the rules\' loading pass and count take 8 s + 5.6 s of real time):');
+for (const c of control) console.log(`  ${c.size}: ${(c.ms / 1000).toFixed(1)} s, ${c.fps.toFixed(0)} frames per second on the way`);
 
 // Frame CPU during a run: the autopilot on level 1, at a small and a
 // larger canvas, in the browser and in the desktop window.

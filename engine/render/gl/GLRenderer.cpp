@@ -337,13 +337,14 @@ void GLRenderer::DrawCamera(const Camera& camera, Vec2 framebuffer) {
         }
         const DrawRun& run = runs[i];
         GpuMesh* gpu = Upload(*run.mesh);
+        const uint32_t count = copiesPerMesh_ ? std::min(run.count, copiesPerMesh_) : run.count;
         if (IsWater(*run.material)) {
-            DrawWater(*gpu, *run.material, run.first, run.count, viewProj, eye, sky, time);
+            DrawWater(*gpu, *run.material, run.first, count, viewProj, eye, sky, time);
             worldInUse = false;
             continue;
         }
         if (!worldInUse) useWorld(), worldInUse = true;
-        DrawInstances(*gpu, world, *run.material, run.first, run.count);
+        DrawInstances(*gpu, world, *run.material, run.first, count);
     }
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

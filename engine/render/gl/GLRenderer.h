@@ -64,6 +64,11 @@ public:
     enum class Shading { PerVertex, PerPixel };
     void SetShading(Shading shading);
 
+    // At most `copies` of each mesh in the world's draws (0: every copy), for
+    // a world hidden behind an opaque cover: each mesh still reaches the
+    // driver (what a loading screen's draw is for) without the fill.
+    void SetCopiesPerMesh(uint32_t copies) { copiesPerMesh_ = copies; }
+
     // One whole frame into the default framebuffer of `framebuffer` pixels.
     void Render(Vec2 framebuffer);
     const RenderStats& Stats() const { return stats_; }
@@ -113,6 +118,7 @@ private:
     GLProgram worldPerPixel_;  // built when first asked for
     bool perPixelFailed_ = false;
     Shading shading_ = Shading::PerVertex;
+    uint32_t copiesPerMesh_ = 0;
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
     GLuint streamVao_ = 0, streamVbo_ = 0;
