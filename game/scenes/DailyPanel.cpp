@@ -45,7 +45,9 @@ private:
 eng::Node* BuildDailyPanel(eng::SceneGraph& g, eng::Node* view) {
     daily::End();
     MenuController::OnDaily = [] { return daily::Begin(daily::Today()); };
-    eng::Node* button = uikit::ActionButton(g, view, "Daily", "", {0.5f, 0.5f}, {760, 130}, {0, 0}, uikit::kInk, 40);
+    // Laid out over the whole screen area, as the menu's other controls are.
+    eng::Node* area = uikit::Child(g, view, "Daily Run", {0, 0}, {1, 1});
+    eng::Node* button = uikit::ActionButton(g, area, "Daily", "", {0.5f, 0.5f}, {760, 130}, {0, 0}, uikit::kInk, 40);
     eng::UIText* caption = button->GetComponentInChildren<eng::UIText>(true);
     if (caption) {
         caption->bestFit = true;
@@ -53,11 +55,11 @@ eng::Node* BuildDailyPanel(eng::SceneGraph& g, eng::Node* view) {
         caption->minFontSize = 16;
     }
     button->AddComponentWith<DailyCaption>([&](DailyCaption& c) { c.text = caption; });
-    button->AddComponentWith<uikit::Responsive>([button](uikit::Responsive& r) {
+    area->AddComponentWith<uikit::Responsive>([button](uikit::Responsive& r) {
         eng::Ref<eng::Node> self = button;
         r.apply = [self](eng::Vec2, bool portrait, float k) {
             if (portrait) uikit::Place(self.Get(), {0.5f, 1}, {900, 170}, {0, -1480}, k, 46);
-            else uikit::Place(self.Get(), {0.5f, 0.5f}, {760, 130}, {480, -305}, k, 40);
+            else uikit::Place(self.Get(), {0.5f, 0.5f}, {760, 120}, {480, -290}, k, 40);
         };
     });
     return button;
