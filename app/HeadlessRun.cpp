@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Runtime.h"
 #include "game/foundation/CustomStaticExtensions.h"
+#include "game/scenes/DailyRun.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/LevelRun.h"
 #include "game/scenes/StateHash.h"
@@ -51,6 +52,8 @@ int RunLevelsHeadless(const Options& o, std::ostream& out) {
         const int levelIndex = o.allLevels ? run % kLevelCount : o.level - 1;
         const int levelNumber = levelIndex + 1;
         const LevelData level = LoadLevelData(levelIndex);
+        // The menu ended any daily run: each run begins the day's world again.
+        if (o.daily) daily::Begin(*o.daily);
         RunReport r = PlayLevelRun(rt, levelIndex, o.frameDt, frameCap);
         if (!r.ended) {
             eng::Log::Error("Run ", run + 1, " of level ", levelNumber, " did not end within an hour of play.");
@@ -60,6 +63,8 @@ int RunLevelsHeadless(const Options& o, std::ostream& out) {
         nlohmann::json report{{"level", levelNumber},
                               {"name", level.name},
                               {"seed", o.seed ? nlohmann::json(*o.seed) : nlohmann::json(nullptr)},
+                              {"daily", o.daily ? nlohmann::json(daily::DateText(*o.daily)) : nlohmann::json(nullptr)},
+                              {"noiseOffset", r.noiseOffset},
                               {"run", run + 1},
                               {"reason", r.reason},
                               {"score", static_cast<int64_t>(r.totalTime * 1000.0f)},

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/journal/JournalFeed.h"
+
 #include "engine/core/Text.h"
 #include "engine/storage/DataFolder.h"
 #include "game/journal/AchievementUIElement.h"
@@ -16,7 +18,10 @@ namespace tarrowin::app {
 namespace {
 
 // The progress as the journal's row shows it.
+bool Counter(const Achievement& a) { return a.neededValue == JournalFeed::kUnbounded; }
+
 std::string Progress(const Achievement& a) {
+    if (Counter(a)) return eng::ToText(a.value);
     if (a.displayAsPercentage) return AchievementUIElement::PercentageText(AchievementUIElement::Percentage(a));
     return eng::Str(a.value, "/", a.neededValue);
 }
@@ -59,7 +64,9 @@ int RunJournalTool(const std::vector<std::string>& args, std::ostream& out, std:
     int score = 0, completed = 0;
     for (const AchievementPtr& a : Journal::achievementMaster)
         if (a->completed) score += a->points, ++completed;
-    const int total = int(Journal::achievementMaster.size());
+    // Counters (needs no play reaches) are progress to show, not achievements to complete.
+    const int total = int(std::count_if(Journal::achievementMaster.begin(), Journal::achievementMaster.end(),
+                                        [](const AchievementPtr& a) { return !Counter(*a); }));
 
     if (json) {
         nlohmann::json list = nlohmann::json::array();
@@ -71,7 +78,8 @@ int RunJournalTool(const std::vector<std::string>& args, std::ostream& out, std:
                             {"progress", Progress(*a)},
                             {"completed", a->completed},
                             {"secret", a->secret},
-                            {"points", a->points}});
+                            {"points", a->points},
+                            {"counter", Counter(*a)}});
         const nlohmann::json doc{{"saveFile", Journal::SaveFile()},
                                  {"saved", saved},
                                  {"score", score},
@@ -91,7 +99,7 @@ int RunJournalTool(const std::vector<std::string>& args, std::ostream& out, std:
         << "secret\n";
     for (const AchievementPtr& a : Journal::achievementMaster)
         out << Pad(eng::ToText(a->id), 5) << Pad(Hidden(*a) ? settings->hiddenAchievementTitle : a->title, titleWidth + 2)
-            << Pad(Progress(*a), 12) << Pad(eng::ToText(a->neededValue), 8) << Pad(a->completed ? "yes" : "no", 6)
+            << Pad(Progress(*a), 12) << Pad(Counter(*a) ? "-" : eng::ToText(a->neededValue), 8) << Pad(a->completed ? "yes" : "no", 6)
             << (a->secret ? "yes" : "no") << "\n";
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "engine/services/HttpClient.h"
+#include "game/scenes/DailyRun.h"
 
 #include <charconv>
 #include <cctype>
@@ -81,6 +82,7 @@ std::string HelpText() {
            "                      (default $XDG_DATA_HOME/tarrowin, else ~/.local/share/tarrowin)\n"
            "  --level N           start level N (1-8) the way the menu does (loading pass, countdown);\n"
            "                      headless, all plays the levels in turn, one run each\n"
+           "  --daily YYYY-MM-DD  play that day's daily run (its level and world, the same for everyone)\n"
            "  --autopilot         the code player steers (headless level runs)\n"
            "  --runs K            with --level: play K runs, restarting after each game over\n"
            "  --report json       with --level: print one JSON object per run; with --input: the\n"
@@ -100,6 +102,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult r;
     Options& o = r.options;
     bool atGiven = false;
+    bool levelGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -214,8 +217,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             }
             o.dataDir = v;
+        } else if (a == "--daily") {
+            if (!value(v)) break;
+            o.daily = daily::ParseDate(v);
+            if (!o.daily) {
+                r.error = "--daily takes a day as YYYY-MM-DD from 2000-01-01 (got '" + v + "')";
+                break;
+            }
         } else if (a == "--level") {
             if (!value(v)) break;
+            levelGiven = true;
             if (v == "all") {
                 o.level = 1;
                 o.allLevels = true;
@@ -229,6 +240,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (!r.error.empty()) return r;
+    if (o.daily && levelGiven) {
+        r.error = "--daily picks its own level; it cannot be used with --level";
+        return r;
+    }
+    if (o.daily) o.level = daily::LevelIndex(*o.daily) + 1;
     if (atGiven && o.screenshot.empty()) r.error = "--at is only used with --screenshot";
     else if (o.fullscreen && o.windowWidth > 0) r.error = "--windowed and --fullscreen cannot be used together";
     else if (o.allLevels && !o.headless) r.error = "--level all is for headless runs";

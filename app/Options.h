@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/scenes/DailyRun.h"
+
 namespace tarrowin::app {
 
 struct Options {
@@ -15,6 +17,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string dataDir;  // empty: the default data folder
     int level = -1;       // build index of a level to start, -1: the menu
+    std::optional<daily::Date> daily;  // --daily: that day's run (level set from it)
     bool allLevels = false;  // --level all: headless runs go through every level in turn (level is 1)
     bool quiet = false;
     bool autopilot = false;  // the code player steers

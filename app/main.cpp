@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     if (o.seed) eng::Random::Seed(*o.seed);
     else eng::Random::SeedFromEntropy();
     if (!o.dataDir.empty()) eng::DataFolder::Set(o.dataDir);
+    // A level started from the command line loads before any menu: its world is the day's.
+    if (o.daily) tarrowin::daily::Begin(*o.daily);
 
 #ifdef __EMSCRIPTEN__
     // In a browser the saves live in the page's persistent storage.

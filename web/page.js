@@ -12,9 +12,9 @@
   var tap = document.getElementById('tap');
   var canvas = document.getElementById('canvas');
 
-  // The options a link may carry: ?level=3&seed=7&autopilot. Others (a
+  // The options a link may carry: ?level=3&seed=7&autopilot, ?daily=2026-12-25. Others (a
   // campaign tag added by whoever shared the link) are left alone.
-  var withValue = { level: /^-?\d{1,3}$/, seed: /^\d{1,20}$/ };
+  var withValue = { level: /^-?\d{1,3}$/, seed: /^\d{1,20}$/, daily: /^\d{4}-\d{2}-\d{2}$/ };
   var flags = { autopilot: true, profile: true };
   function argumentsFrom(search) {
     var args = [];

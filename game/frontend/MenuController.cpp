@@ -194,6 +194,8 @@ void MenuController::RunAction(std::string_view action) {
         const int selected = selector ? selector->selectedId : 0;
         StartRoutine(LaunchSceneWithDelay(selected + 1));
         if (SessionManager* s = SessionManager::Instance.Get()) s->lastLevelPlayed = selected;
+    } else if (action == "Daily") {
+        if (const int level = OnDaily ? OnDaily() : -1; level >= 0) StartRoutine(LaunchSceneWithDelay(level + 1));
     } else if (action == "Restart") {
         SessionManager* s = SessionManager::Instance.Get();
         // Drawn here, on either way in, so the next run's world is the same

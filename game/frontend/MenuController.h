@@ -47,6 +47,9 @@ public:
     // "Pause" (the run's pause button) asks it to pause.
     static inline std::function<void()> OnResume;
     static inline std::function<void()> OnPause;
+    // "Daily" starts the day's shared run: it readies the world and gives the
+    // level index to load (-1: nothing to start).
+    static inline std::function<int()> OnDaily;
 
     bool blockControls = false;
     bool buttonBeingPressed = false;

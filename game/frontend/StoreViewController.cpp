@@ -6,6 +6,7 @@
 #include "engine/render/UIRect.h"
 #include "engine/scene/SceneGraph.h"
 #include "game/frontend/SnakeLooksCollection.h"
+#include "game/journal/JournalFeed.h"
 
 namespace tarrowin {
 
@@ -97,6 +98,9 @@ void StoreViewController::ConfirmPurchase() {
     if (!tile || !tile->snakeLook || !looks) return;
     tile->snakeLook->Purchase(false);
     tile->SetLockedStatus(false);
+    int owned = 0;
+    for (const SnakeLookPtr& look : looks->GetCollection(Mode())) owned += look && look->GetUnlocked();
+    JournalFeed::LookBought(owned);
     looks->EquipSnakeLook(*tile->snakeLook, Mode());
     SetCurrentEquipment(tile);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Text.h"
 #include "engine/scene/Node.h"
+#include "game/journal/JournalFeed.h"
 #include "game/journal/JournalIcons.h"
 
 namespace tarrowin {
@@ -42,7 +43,11 @@ void AchievementUIElement::SetAchievementValues(const Achievement& a) {
         if (title) title->text = a.title;
         if (description) description->text = a.description;
         if (reward) reward->text = eng::ToText(a.points);
-        if (value) value->text = a.displayAsPercentage ? PercentageText(p) : eng::Str(a.value, "/", a.neededValue);
+        // A counter (a need no play reaches) shows its count alone.
+        if (value)
+            value->text = a.neededValue == JournalFeed::kUnbounded ? eng::ToText(a.value)
+                          : a.displayAsPercentage                  ? PercentageText(p)
+                                                                   : eng::Str(a.value, "/", a.neededValue);
         if (eng::UISlider* s = valueSlider.Get()) s->SetValueWithoutNotify(p);
         if (title) title->alignment = eng::TextAnchor::MiddleLeft;
         if (description) description->alignment = eng::TextAnchor::MiddleLeft;

@@ -14,6 +14,7 @@
 #include "game/snake/TutorialScript.h"
 #include "game/world/MapGenerator.h"
 #include "game/world/SessionManager.h"
+#include "game/world/WorldObjects.h"
 
 namespace tarrowin {
 namespace {
@@ -82,6 +83,7 @@ RunReport PlayLevelRun(eng::Runtime& rt, int levelIndex, float dt, long frameCap
     r.pickups = Coins() - coinsAtStart;
     MapGenerator* map = MapGenerator::Instance.Get();
     if (map) r.originShifts = map->originShifts;
+    if (const WorldObjects* world = WorldObjects::Instance.Get()) r.noiseOffset = world->noiseOffset;
     SnakeMovement* snake = map && map->_player ? map->_player->GetComponentInParent<SnakeMovement>() : nullptr;
     r.pieces = snake ? static_cast<int>(snake->BodyParts.size()) - 1 : 0;
     r.newHighscore = gm->scoreUI && gm->scoreUI->text.find("NEW HIGHSCORE") != std::string::npos;

@@ -21,6 +21,7 @@ struct RunReport {
     int startPieces = 0;
     float distance = 0;      // world units the head travelled while playing
     int originShifts = 0;
+    int noiseOffset = 0;     // the play pass's
     bool newHighscore = false;
     int balance = 0;         // the coins held after the run
     bool saved = false;      // everything the run won reached the disk

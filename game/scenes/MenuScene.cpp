@@ -26,6 +26,7 @@
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/frontend/StoreItemController.h"
 #include "game/frontend/StoreViewController.h"
+#include "game/scenes/DailyPanel.h"
 #include "game/scenes/MenuTexts.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
@@ -213,6 +214,7 @@ void BuildCarousel(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSel
     p.play = ActionButton(g, view, "Play", "Play", {0.5f, 0.5f}, {520, 150}, {0, 0}, kAccent, 80);
     sel.playButton = p.play;
     p.total = Text(g, view, "Total", "", kDim);
+    BuildDailyPanel(g, view);
 
     // The menu's other screens and the journal.
     eng::Node* bar = Child(g, view, "Menu Buttons", {0.5f, 0}, {0.5f, 0});

@@ -20,6 +20,7 @@ eng::Ref<Leaderboards> Leaderboards::Instance;
 Leaderboards::Leaderboards() {
     const ServicesConfig& config = ServicesConfig::Get();
     totalLevelID = config.totalBoardId;
+    dailyLevelID = config.dailyBoardId;
     const auto ids = config.levelBoards.InLevelOrder();
     levelIds.assign(ids.begin(), ids.end());
 }
@@ -78,7 +79,12 @@ void Leaderboards::OnAddScoreToLeaderboard(int scoreMillis, int level) {
         eng::Log::Error("No leaderboard for level index ", level, "; the score is not posted.");
         return;
     }
-    const std::string& board = level == -1 ? totalLevelID : levelIds[static_cast<size_t>(level)];
+    OnAddScoreToBoard(scoreMillis, level == -1 ? totalLevelID : levelIds[static_cast<size_t>(level)]);
+}
+
+void Leaderboards::OnAddScoreToBoard(int scoreMillis, const std::string& board) {
+    GamesService* service = GamesService::Active();
+    if (!service || !service->IsAuthenticated()) return;
     service->ReportScore(static_cast<int64_t>(scoreMillis), board, [](bool success) {
         if (success) eng::Log::Info("Update Score Success");
         else eng::Log::Warning("Update Score Fail");

@@ -21,6 +21,7 @@ public:
     // Filled from the game's services configuration.
     std::string totalLevelID;
     std::vector<std::string> levelIds;  // element n: the board of level index n
+    std::string dailyLevelID;           // the daily run's board
 
     Leaderboards();
 
@@ -31,6 +32,8 @@ public:
     void LogIn();
     // level: 0 to 7, or -1 for the total board. Dropped while signed out.
     void OnAddScoreToLeaderboard(int scoreMillis, int level);
+    // Any configured board by its id (the daily run's). Dropped while signed out.
+    void OnAddScoreToBoard(int scoreMillis, const std::string& boardId);
     // Signed out: starts a sign-in instead.
     void OnShowLeaderBoard();
     // A run on level index `level` (-1: the total board) begins; the service

@@ -4,7 +4,8 @@
 //   {"scores": "http://host:8090" (the game's scores server; "page": the one
 //              that served the web page, none on the desktop; "" or absent: none),
 //    "leaderboards": {"total": {"id", "name", "scoresId"},
-//                     "levels": [{"constant", "id", "name", "scoresId"}, ...eight, in level order]},
+//                     "levels": [{"constant", "id", "name", "scoresId"}, ...eight, in level order],
+//                     "daily": {"id", "name"}},
 //    "advertising": {"sample": {"applicationId", "bannerUnitId"},
 //                    "own": {"applicationId", "bannerUnitId"}},
 //    "storeLinks": {"own", "other"},
@@ -56,6 +57,8 @@ struct ServicesConfig {
     std::string totalBoardScoresId;
     std::array<std::string, 8> levelBoardScoresIds;
     std::string totalBoardName;
+    std::string dailyBoardId;  // the daily run's board
+    std::string dailyBoardName;
     LeaderboardIds levelBoards;
     std::array<std::string, 8> levelBoardNames;
     AdAccount sampleAds;  // the advertising service's sample identifiers
@@ -65,7 +68,7 @@ struct ServicesConfig {
     std::string shareLink;
     eng::services::BannerContent houseBanner;
 
-    // Every board the service shows: the total board, then the levels'.
+    // Every board the service shows: the total board, the levels', then the daily run's.
     std::vector<eng::services::BoardInfo> Boards() const;
 
     // Read once, on first use.

@@ -14,6 +14,7 @@
 #include "game/foundation/HapticPulse.h"
 #include "game/foundation/StoredRecords.h"
 #include "game/frontend/SnakeLooksCollection.h"
+#include "game/journal/JournalFeed.h"
 #include "game/snake/GameManager.h"
 #include "game/snake/Pickup.h"
 #include "game/snake/PlayerController.h"
@@ -32,6 +33,9 @@ constexpr float kSelfProbeLength = 0.1f;
 constexpr size_t kProbedParts = 11;  // parts 0, 2, ..., 10
 constexpr float kPopPunch = 0.25f;
 constexpr float kPopDuration = 0.5f;
+// A near miss: an enemy or the snake's own body seen this close ahead of the
+// head, then left behind without a hit.
+constexpr float kNearMissLength = 1.2f;
 
 void LoseGame(GameManager::LostGameReason reason) {
     GameManager* game = GameManager::Instance.Get();
@@ -42,6 +46,11 @@ void LoseGame(GameManager::LostGameReason reason) {
 void PayOneUnit() {
     if (SnakeLooksCollection* looks = SnakeLooksCollection::Instance.Get()) looks->AddCurrency(1);
     else StoredRecords::SetCurrency(StoredRecords::Currency() + 1);
+}
+
+int Balance() {
+    if (const SnakeLooksCollection* looks = SnakeLooksCollection::Instance.Get()) return looks->Currency();
+    return StoredRecords::Currency();
 }
 
 }  // namespace
@@ -101,15 +110,47 @@ void PlayerController::TakePickup(eng::Node* pickup, eng::Component* collider) {
             body->AddTailPiece();
             body->numOfPositionsToMaintain += 1;
         }
-        if (Timer* timer = Timer::Instance.Get()) timer->AddTime(timeAdd);
+        Timer* timer = Timer::Instance.Get();
+        const float secondsLeft = timer ? timer->timeLeft : 0.0f;
+        if (timer) timer->AddTime(timeAdd);
         if (AudioController* audio = AudioController::Instance.Get()) audio->PlayPickupSoundEffect();
         haptic::Pulse(haptic::kPickupMs);
         PayOneUnit();
+        JournalFeed::PickupTaken(secondsLeft, body ? int(body->BodyParts.size()) : 0, Balance());
     }
 
     if (map) map->AddTakenPickup(at);
     if (WorldObjects* world = WorldObjects::Instance.Get()) world->DestroyObject(pickup);
     if (collider) collider->enabled = false;
+}
+
+void PlayerController::ReportToJournal() {
+    if (ignoreCollision) return;
+    SnakeMovement* body = _snakeMovement.Get();
+    eng::Node* head = body && !body->BodyParts.empty() ? body->BodyParts[0].Get() : nullptr;
+    const GameManager* game = GameManager::Instance.Get();
+    if (!head || !game || !game->gameRunning) return;
+
+    // Global positions: an origin shift moves the head back by whole chunks.
+    const MapGenerator* map = MapGenerator::Instance.Get();
+    const eng::Vec3 at = head->Position() + (map ? map->GetRealOffset() : eng::Vec3(0));
+    if (haveLastHead_) JournalFeed::Travelled(glm::length(eng::Vec2(at.x - lastHead_.x, at.z - lastHead_.z)));
+    lastHead_ = at;
+    haveLastHead_ = true;
+
+    eng::RaycastHit hit;
+    eng::Node* threat = nullptr;
+    if (eng::Physics::Raycast(head->Position(), head->Forward(), kNearMissLength, _pickupLayer, &hit) &&
+        hit.tag == "Enemy")
+        threat = hit.node;
+    else if (eng::Physics::Raycast(head->Position(), head->Forward(), kNearMissLength, _playerLayer, &hit) &&
+             hit.tag == "Enemy")
+        threat = hit.node;
+    if (threat) nearThreat_ = threat;
+    else if (nearThreat_) {
+        nearThreat_.Reset();
+        JournalFeed::NearMiss();
+    }
 }
 
 eng::Node* PlayerController::SpawnPopup(eng::Node* chunk) {

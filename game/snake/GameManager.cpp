@@ -9,6 +9,7 @@
 #include "game/foundation/CustomStaticExtensions.h"
 #include "game/foundation/StoredRecords.h"
 #include "game/frontend/SnakeLooksCollection.h"
+#include "game/journal/JournalFeed.h"
 #include "game/snake/Timer.h"
 #include "game/world/SessionManager.h"
 
@@ -61,7 +62,9 @@ void GameManager::LoseGame(LostGameReason reason) {
     Timer* timer = Timer::Instance.Get();
     const float total = timer ? timer->TotalTime() : 0.0f;
 
-    if (SessionManager* session = SessionManager::Instance.Get())
+    const bool shared = SessionManager::sharedWorld.has_value();
+    SessionManager* session = SessionManager::Instance.Get();
+    if (session && !shared)
         if (OnAddScoreToLeaderboard) OnAddScoreToLeaderboard(static_cast<int>(total * 1000.0f), session->lastLevelPlayed);
 
     if (AudioController* audio = AudioController::Instance.Get()) {
@@ -77,7 +80,18 @@ void GameManager::LoseGame(LostGameReason reason) {
     const std::string key = LevelName();
     if (std::optional<float> best = StoredRecords::BestTime(key)) eng::Log::Info("highscore ", *best);
     else eng::Log::Info("no highscore");
-    if (StoredRecords::RecordBestTime(key, total)) score += "\nNEW HIGHSCORE";
+    if (shared ? OnSharedWorldRunEnded && OnSharedWorldRunEnded(total) : StoredRecords::RecordBestTime(key, total))
+        score += "\nNEW HIGHSCORE";
+
+    JournalFeed::RunEnd run;
+    // The scene, not the session: a level opened from the command line was never picked in the menu.
+    const eng::SceneGraph* scenes = eng::SceneGraph::Current();
+    run.levelIndex = scenes ? scenes->ActiveSceneIndex() - 1 : -1;
+    run.seconds = total;
+    run.selfHit = reason == LostGameReason::SELF_COLLISION;
+    for (int level = 1; level <= JournalFeed::kLevels; ++level) run.levelsWithBest += StoredRecords::LevelRecord(level).has_value();
+    run.daily = shared;
+    JournalFeed::RunEnded(run);
 
     if (eng::UIText* text = scoreUI.Get()) text->text = score;
 
@@ -87,7 +101,8 @@ void GameManager::LoseGame(LostGameReason reason) {
         // grew by since the run began.
         const SnakeLooksCollection* looks = SnakeLooksCollection::Instance.Get();
         const int coins = looks ? std::max(0, looks->Currency() - coinsAtStart_) : 0;
-        const float best = StoredRecords::BestTime(key).value_or(total);
+        const std::optional<float> kept = shared ? (SharedWorldBest ? SharedWorldBest() : std::nullopt) : StoredRecords::BestTime(key);
+        const float best = kept.value_or(total);
         text->text = "Time " + CustomStaticExtensions::FormatTime(total) + "   Best " +
                      CustomStaticExtensions::FormatTime(best) + "   Coins " + std::to_string(coins);
     }

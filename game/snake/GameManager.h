@@ -5,6 +5,7 @@
 // run to the leaderboard when one is listening. Only the first call acts.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/render/UIText.h"
@@ -32,6 +33,12 @@ public:
     // Set the same way: a run on the session's level index begins (the
     // countdown's "GO"), so an online board can issue the run's token.
     static inline std::function<void(int levelIndex)> OnRunBegins;
+    // The daily run's way in: a run in a shared world (SessionManager::
+    // sharedWorld) keeps its time there instead of the level's best and board.
+    // Called with the time survived; true when it is a new best there.
+    static inline std::function<bool(float seconds)> OnSharedWorldRunEnded;
+    // ... and the best kept there, for the game-over screen.
+    static inline std::function<std::optional<float>()> SharedWorldBest;
 
     eng::Ref<eng::Node> gameoverScreen;  // inactive until the run ends
     eng::Ref<eng::UIText> scoreUI;

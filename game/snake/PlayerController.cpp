@@ -73,6 +73,7 @@ void PlayerController::RemapReferences(const eng::CloneMap& map) {
 void PlayerController::FixedUpdate() {
     Steer();
     CheckCollision();
+    ReportToJournal();
     SetElevation();
 }
 

@@ -51,6 +51,12 @@ public:
 private:
     void Steer();
     void TakePickup(eng::Node* pickup, eng::Component* collider);
+    // The journal's share of the step: near misses and the distance travelled.
+    void ReportToJournal();
+
+    eng::Ref<eng::Node> nearThreat_;  // the enemy or body piece last seen close ahead
+    eng::Vec3 lastHead_{0, 0, 0};     // global position of the head at the last step
+    bool haveLastHead_ = false;
 };
 
 }  // namespace tarrowin

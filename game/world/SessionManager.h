@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -20,6 +21,16 @@ class WorldObjects;
 class SessionManager : public eng::ComponentOf<SessionManager> {
 public:
     static eng::Ref<SessionManager> Instance;
+
+    // A world every player shares (the daily run). While set, each level
+    // scene's catalogue seeds the random source from it before drawing, so
+    // the content, the chunk template and the noise offset follow from the
+    // seed alone; the run's time goes to the world's own board, not the level's.
+    struct SharedWorld {
+        uint64_t seed = 0;
+        std::string name;  // the day it belongs to: "2026-12-25"
+    };
+    static inline std::optional<SharedWorld> sharedWorld;
 
     int lastLevelPlayed = -1;
     bool levelPlayed = false;

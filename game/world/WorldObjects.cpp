@@ -34,8 +34,16 @@ void WorldObjects::Awake() {
             session->playSeed = eng::Random::Next();
             session->restartSeed.reset();
         }
+        // A shared world (the daily run) draws each pass from its own seed,
+        // however many draws came before it, on every way in.
+        const auto& shared = SessionManager::sharedWorld;
+        if (shared) eng::Random::Seed(shared->seed);
         if (!session->levelPlayed || session->quickStart) session->UpdateWorldContents(*this);
-        if (session->levelPlayed && session->playSeed) {
+        if (session->levelPlayed && shared) {
+            eng::Random::Seed(shared->seed + 1);
+            session->playSeed.reset();
+            session->runSeed = eng::Random::Next();
+        } else if (session->levelPlayed && session->playSeed) {
             eng::Random::Seed(*session->playSeed);
             session->playSeed.reset();
             session->runSeed = eng::Random::Next();

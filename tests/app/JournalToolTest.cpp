@@ -59,7 +59,7 @@ TEST_F(JournalTool, PrintsTheSavedProgressWithSecretTitlesHiddenUntilCompleted) 
     EXPECT_TRUE(list[11]["secret"].get<bool>());
 
     ASSERT_EQ(Run({}), 0);
-    EXPECT_NE(out.str().find("1 of 14 completed, 10 points"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("1 of 24 completed, 10 points"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("Photo Finish"), std::string::npos) << "a secret's title stays hidden";
     EXPECT_EQ(Run({"--frames"}), 2);
 }
@@ -70,7 +70,7 @@ TEST_F(JournalTool, ABrokenSaveIsReportedAndLeftWhereItIs) {
     ASSERT_EQ(Run({}), 0);
     EXPECT_TRUE(log.ContainsSubstring("achievements.json is unusable"));
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "journal" / "achievements.json"));
-    EXPECT_NE(out.str().find("0 of 14 completed"), std::string::npos);
+    EXPECT_NE(out.str().find("0 of 24 completed"), std::string::npos);
 }
 
 }  // namespace

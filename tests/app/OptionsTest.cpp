@@ -88,6 +88,14 @@ TEST(Options, TheLocalGamesServiceProfileAndItsFailingSignIn) {
     EXPECT_FALSE(r.options.signInFails);
 }
 
+TEST(Options, TheDailyRunPicksItsOwnLevel) {
+    auto r = ParseOptions({"--headless", "--daily", "2026-12-25", "--autopilot", "--report", "json"});
+    ASSERT_EQ(r.error, "");
+    ASSERT_TRUE(r.options.daily.has_value());
+    EXPECT_EQ(tarrowin::daily::DateText(*r.options.daily), "2026-12-25");
+    EXPECT_EQ(r.options.level, tarrowin::daily::LevelIndex(*r.options.daily) + 1);
+}
+
 TEST(Options, BadInputIsRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "10x"}, {"--frame-dt", "0"}, {"--frame-dt", "nan"},
@@ -104,6 +112,8 @@ TEST(Options, BadInputIsRefusedWithAReason) {
         {"--windowed", "800x600", "--fullscreen"},
         {"--headless", "--screenshot", "a.png"},
         {"--player"}, {"--player", ""}, {"--player", "a\nb"}, {"--player", std::string(33, 'p')},
+        {"--daily"}, {"--daily", "2026-02-30"}, {"--daily", "25-12-2026"}, {"--daily", "today"},
+        {"--daily", "2026-12-25", "--level", "2"},
     };
     for (const auto& args : bad) {
         auto r = ParseOptions(args);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -150,4 +153,77 @@ TEST(Process, TheStateHashRepeatsForTheSameSeed) {
     const nlohmann::json other = hashes("22");
     ASSERT_TRUE(other.is_array() && !other.empty());
     EXPECT_NE(other[0], first[0]);
+}
+
+namespace {
+
+// `tarrowin journal --json` on a data folder.
+nlohmann::json JournalDoc(const std::filesystem::path& folder) {
+    tw_test::TempDir outDir;
+    const std::string cmd = std::string(TW_TARROWIN) + " journal --json --data-dir '" + folder.string() + "' > '" +
+                            outDir.File("journal.json") + "' 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(outDir.File("journal.json"));
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+}  // namespace
+
+// Play feeds the journal: a run, then one more in a new launch (nobody
+// steering, so they are short); the counters add up what the reports say and
+// the first pickup is granted once.
+TEST(Process, PlayFeedsTheJournalAndANewLaunchKeepsIt) {
+    tw_test::TempDir dir;
+    const std::vector<std::string> run = {"--headless", "--level", "7", "--seed", "5", "--report", "json", "--quiet"};
+    std::vector<nlohmann::json> reports;
+    for (int launch = 0; launch < 2; ++launch) {
+        const Result r = RunGame(With(run, dir.Path().string(), "1"));
+        ASSERT_EQ(r.rc, 0) << r.err;
+        reports.insert(reports.end(), r.reports.begin(), r.reports.end());
+    }
+    ASSERT_EQ(reports.size(), 2u);
+    int pickups = 0;
+    int64_t wholeSeconds = 0;
+    for (const auto& report : reports) {
+        pickups += report["pickups"].get<int>();
+        wholeSeconds += report["score"].get<int64_t>() / 1000;
+    }
+
+    const nlohmann::json doc = JournalDoc(dir.Path());
+    ASSERT_TRUE(doc.is_object());
+    std::map<int, nlohmann::json> byId;
+    for (const auto& a : doc["achievements"]) byId[a["id"].get<int>()] = a;
+    EXPECT_EQ(byId[101]["value"], pickups) << "pickups taken";
+    EXPECT_TRUE(byId[101]["counter"].get<bool>());
+    EXPECT_EQ(byId[102]["value"], 2) << "runs finished";
+    const int onLevel = byId[110]["value"].get<int>();  // Impossible, level 7
+    EXPECT_GE(onLevel, wholeSeconds);
+    EXPECT_LE(onLevel, wholeSeconds + 2) << "whole seconds, a begun one counting";
+    EXPECT_EQ(byId[103]["value"], onLevel) << "all the time was on level 7";
+    EXPECT_EQ(byId[7]["value"], 1) << "one level tried";
+    if (pickups > 0) {
+        EXPECT_TRUE(byId[1]["completed"].get<bool>());
+        EXPECT_EQ(byId[1]["value"], 1) << "granted at the need, once";
+    }
+    EXPECT_EQ(doc["total"].get<int>() + 14, int(doc["achievements"].size())) << "counters are not achievements";
+}
+
+// The daily run: the day alone decides the world and the run, whatever
+// --seed says (another day's world is the daily run's own test).
+TEST(Process, TheDailyRunIsOneWorldADay) {
+    auto day = [](const std::string& date, const std::string& seed) {
+        tw_test::TempDir dir;
+        Result r = RunGame({"--headless", "--daily", date, "--seed", seed, "--report", "json", "--quiet", "--data-dir",
+                            dir.Path().string()});
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(r.reports.size(), 1u);
+        nlohmann::json report = r.reports.empty() ? nlohmann::json() : r.reports[0];
+        report.erase("rssKb");
+        report.erase("seed");
+        return report;
+    };
+    const nlohmann::json first = day("2026-12-25", "1");
+    EXPECT_EQ(first["daily"], "2026-12-25");
+    EXPECT_EQ(first["level"], 4);
+    EXPECT_EQ(day("2026-12-25", "2"), first);
 }

@@ -102,6 +102,7 @@ TEST_F(ServicesJourney, RunsReachTheirBoardsTheScreenShowsThemRankedAndARestartK
         {"Zoom", "-", "-", "-"}, {"Bird's Eye", "-", "-", "-"},
         {"Impossible", shown(impossible), "2 of 2", boards[7]["date"]},
         {"Dash", shown(dash), "1 of 1", boards[8]["date"]},
+        {ServicesConfig::Get().dailyBoardName, "-", "-", "-"},
     };
     EXPECT_EQ(screenRows, expected);
 

@@ -169,6 +169,8 @@ test('a link carries options: the level it names opens at once; unknown, malform
   const cases = [
     ['?level=3&seed=7&autopilot', ['--level', '3', '--seed', '7', '--autopilot']],
     ['?autopilot=1&profile', ['--autopilot', '--profile']],
+    ['?daily=2026-12-25', ['--daily', '2026-12-25']],
+    ['?daily=2026-12-25;x&daily=today', []],
     ['?level=3;rm&seed=-1&data-dir=/etc&autopilot=no', []],
     ['?screenshot=x.png&level=99999', []],
   ];

@@ -27,15 +27,19 @@ function reports(command, args, options) {
   });
 }
 
+// A daily run is seeded by its date alone, and picks its own level.
 const cases = [
   { level: 1, seed: 7, autopilot: true, runs: 1 },
+  { daily: '2026-12-25', autopilot: true, runs: 1 },
   { level: 7, seed: 8, autopilot: false, runs: 2 }, // nobody steering; a best time, then one that is not
   { level: 5, seed: 3, autopilot: true, runs: 1 },
 ];
 
 for (const c of cases) {
-  test(`level ${c.level}, seed ${c.seed}${c.autopilot ? ', autopilot' : ''}: the same reports in wasm as natively`, () => {
-    const args = ['--headless', '--level', String(c.level), '--seed', String(c.seed), '--runs', String(c.runs), '--report', 'json',
+  const name = c.daily ? `the daily run of ${c.daily}` : `level ${c.level}, seed ${c.seed}`;
+  test(`${name}${c.autopilot ? ', autopilot' : ''}: the same reports in wasm as natively`, () => {
+    const world = c.daily ? ['--daily', c.daily] : ['--level', String(c.level), '--seed', String(c.seed)];
+    const args = ['--headless', ...world, '--runs', String(c.runs), '--report', 'json',
                   '--state-hash'];
     if (c.autopilot) args.push('--autopilot');
     const data = mkdtempSync(join(tmpdir(), 'tw-native-'));

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneGraph.h"
+#include "game/journal/JournalFeed.h"
 #include "game/journal/JournalIcons.h"
 #include "game/journal/JournalJson.h"
 #include "game/journal/JournalSettings.h"
@@ -36,7 +37,10 @@ TEST_F(Definition, TheShippedJournalIsWorthHaving) {
         EXPECT_TRUE(titles.insert(a->title).second) << a->title;
         EXPECT_TRUE(journalicons::Get(a->trimmedIconPath)) << a->title << ": no drawn icon " << a->trimmedIconPath;
         EXPECT_GT(a->neededValue, 0) << a->title;
-        EXPECT_GT(a->points, 0) << a->title;
+        // A counter (no play reaches its need) is worth nothing; everything else is.
+        if (a->neededValue != JournalFeed::kUnbounded) {
+            EXPECT_GT(a->points, 0) << a->title;
+        }
         EXPECT_FALSE(a->completed);
         incremental += a->neededValue > 1;
         percentage += a->displayAsPercentage;

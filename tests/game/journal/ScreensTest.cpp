@@ -199,19 +199,23 @@ TEST_F(Screens, TheListScrollsByKeyAndDragAndShowsOnlyTheRowsInView) {
 
 TEST_F(Screens, AScrollingListAndASlidingPopupAllocateNothingPerFrame) {
     Press(eng::Key::J);
-    Journal::Increment(1, 1);
     eng::UIDrawList draw;
-    rt.Input().PressKey(eng::Key::Down);
     auto frame = [&] {
         rt.Tick(1.0f / 60);
         eng::BuildUIDrawList(eng::Screen::Size(), draw);
     };
+    // Warm-up: every row drawn once (a row's text is laid out when it first shows).
+    rt.Input().PressKey(eng::Key::Down);
+    for (int i = 0; i < 600; ++i) frame();
+    rt.Input().ReleaseKey(eng::Key::Down);
+    Journal::Increment(1, 1);
+    rt.Input().PressKey(eng::Key::Up);
     for (int i = 0; i < 10; ++i) frame();
     tw_test::AllocationScope scope;
     for (int i = 0; i < 60; ++i) frame();
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_TRUE(Popup().Showing());
-    rt.Input().ReleaseKey(eng::Key::Down);
+    rt.Input().ReleaseKey(eng::Key::Up);
 }
 
 TEST_F(Screens, OneCanvasSurvivesSceneLoadsAndADuplicateRemovesItself) {
@@ -247,7 +251,7 @@ TEST_F(Screens, TheDiagnosticKeysDriveTheJournal) {
     EXPECT_TRUE(log.Contains("Achievement 0 could not be found. Double check your IDs in the Journal Manager."));
     Press(eng::Key::P);
     EXPECT_EQ(ById(2).value, 1);
-    EXPECT_EQ(ById(14).value, 0) << "P covers the ids from 0 to the count - 1";
+    EXPECT_EQ(ById(114).value, 0) << "P covers the ids from 0 to the count - 1";
     Press(eng::Key::S);
     EXPECT_TRUE(Journal::SaveExists());
 }

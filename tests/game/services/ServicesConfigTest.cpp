@@ -12,7 +12,7 @@
 namespace tarrowin {
 namespace {
 
-TEST(ServicesConfig, TheShippedFileNamesNineDistinctBoardsTheAdAccountsAndWebLinks) {
+TEST(ServicesConfig, TheShippedFileNamesTenDistinctBoardsTheAdAccountsAndWebLinks) {
     eng::LogCapture log;
     const ServicesConfig c = ServicesConfig::Load();
     EXPECT_EQ(log.Lines().size(), 0u) << (log.Lines().empty() ? "" : log.Lines()[0].text);
@@ -21,10 +21,11 @@ TEST(ServicesConfig, TheShippedFileNamesNineDistinctBoardsTheAdAccountsAndWebLin
         EXPECT_FALSE(b.displayName.empty()) << b.id;
         ids.insert(b.id);
     }
-    EXPECT_EQ(ids.size(), 9u);
+    EXPECT_EQ(ids.size(), 10u) << "the total, eight levels and the daily run";
     EXPECT_FALSE(ids.count(""));
     EXPECT_EQ(c.Boards()[1].id, c.levelBoards.leaderboard_easy);
     EXPECT_EQ(c.Boards()[8].id, c.levelBoards.leaderboard_dash);
+    EXPECT_EQ(c.Boards()[9].id, c.dailyBoardId);
     for (const std::string* link : {&c.ownStoreLink, &c.otherStoreLink, &c.shareLink, &c.houseBanner.link})
         EXPECT_TRUE(eng::services::IsWebLink(*link)) << *link;
     EXPECT_FALSE(c.sampleAds.applicationId.empty() || c.ownAds.applicationId.empty());

@@ -13,6 +13,8 @@
 #include "game/foundation/AudioController.h"
 #include "game/foundation/StoredRecords.h"
 #include "game/frontend/SnakeLooksCollection.h"
+#include "game/journal/Journal.h"
+#include "game/journal/JournalFeed.h"
 #include "game/snake/GameManager.h"
 #include "game/snake/Pickup.h"
 #include "game/snake/PopupText.h"
@@ -105,6 +107,37 @@ TEST_F(Collisions, EnemiesInFrontOfTheSameProbesEndTheRun) {
     EXPECT_FALSE(game->gameRunning);
     EXPECT_EQ(eng::Time::TimeScale(), 0.0f);
     EXPECT_EQ(log.Count("PLAYER COLLISION"), 0);
+}
+
+// A near miss: an enemy close ahead of the head, then behind it without a
+// hit, counts once; one the head runs into ends the run and counts nothing.
+TEST_F(Collisions, AnEnemyLeftBehindCloseAheadIsOneNearMiss) {
+    Journal::ResetForTests();
+    auto counter = std::make_shared<Achievement>();
+    counter->id = 114;
+    counter->neededValue = JournalFeed::kUnbounded;
+    Journal::Create(counter);
+    JournalFeed::Ids ids;
+    ids.nearMisses = {114};
+    JournalFeed::Use(ids);
+    GameManager* game = rt.Scene().CreateNode("game")->AddComponent<GameManager>();
+    MakeSnake(3);
+    FaceSideways();
+
+    eng::Node* enemy = Thing("Enemy", Part(0)->Position() + eng::Vec3(1.0f, 0, 0));
+    Step();
+    EXPECT_EQ(counter->value, 0) << "still ahead";
+    enemy->SetPosition(Part(0)->Position() + eng::Vec3(0, 0, 3));  // the head turned away
+    Step();
+    Step();
+    EXPECT_EQ(counter->value, 1);
+
+    enemy->SetPosition(Part(0)->Position() + eng::Vec3(0.8f, 0, 0));
+    for (int i = 0; i < 60 && game->gameRunning; ++i) Step();
+    EXPECT_FALSE(game->gameRunning) << "the snake ran into it";
+    EXPECT_EQ(counter->value, 1) << "a hit is no near miss";
+    JournalFeed::Use({});
+    Journal::ResetForTests();
 }
 
 TEST_F(Collisions, TwoProbesMeetingOnePickupCollectItOnce) {
