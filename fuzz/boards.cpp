@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     service.Authenticate(nullptr);
     for (const auto& b : service.Boards()) {
         if (b.best && b.rank < 1) __builtin_trap();
-        service.ReportScore(b.best ? *b.best + 1 : 1, b.id, nullptr);
+        service.ReportScore(b.best && *b.best < INT64_MAX ? *b.best + 1 : 1, b.id, nullptr);
         service.ReportScore(INT64_MAX, b.id, nullptr);
     }
     service.IncrementAchievement("fuzz", 1, nullptr);
