@@ -51,10 +51,25 @@ void NextInput() {
 const std::filesystem::path& DataRoot() { return g_root; }
 const std::filesystem::path& SaveFolder() { return g_saves; }
 
-void WriteData(std::string_view relative, const uint8_t* data, size_t size) {
-    const std::filesystem::path path = g_root / relative;
+namespace {
+std::filesystem::path WriteUnder(const std::filesystem::path& root, std::string_view relative, const uint8_t* data,
+                                 size_t size) {
+    const std::filesystem::path path = root / relative;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    return path;
+}
+}  // namespace
+
+void WriteData(std::string_view relative, const uint8_t* data, size_t size) { WriteUnder(g_root, relative, data, size); }
+
+void ClearSaveFolder() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(g_saves, ec)) std::filesystem::remove_all(e.path(), ec);
+}
+
+std::filesystem::path WriteSave(std::string_view relative, const uint8_t* data, size_t size) {
+    return WriteUnder(g_saves, relative, data, size);
 }
 
 }  // namespace tw_fuzz

@@ -18,5 +18,9 @@ const std::filesystem::path& DataRoot();
 const std::filesystem::path& SaveFolder();
 // Writes `bytes` to DataRoot()/relative (folders made as needed).
 void WriteData(std::string_view relative, const uint8_t* data, size_t size);
+// Empties the data folder (saves, files kept aside, the inbox).
+void ClearSaveFolder();
+// Writes `bytes` to SaveFolder()/relative (folders made as needed); the path.
+std::filesystem::path WriteSave(std::string_view relative, const uint8_t* data, size_t size);
 
 }  // namespace tw_fuzz

@@ -46,6 +46,14 @@ void Seed(uint64_t seed) {
     g_draws = 0;
 }
 
+Aside::Aside(uint64_t seed) : state_(g_rng.state), inc_(g_rng.inc), draws_(g_draws) { Seed(seed); }
+
+Aside::~Aside() {
+    g_rng.state = state_;
+    g_rng.inc = inc_;
+    g_draws = draws_;
+}
+
 void SeedFromEntropy() {
     std::random_device rd;
     Seed((uint64_t(rd()) << 32) ^ rd());

@@ -22,4 +22,19 @@ uint64_t DrawCount();
 // The generator's whole state, without drawing (for the determinism hash).
 uint64_t State();
 
+// While one lives, draws come from a sequence of its own seed and the
+// game's sequence is left where it was: for work done once and cached (a
+// menu picture), whose draws would otherwise make a second run of one seed
+// in the same process differ from the first.
+class Aside {
+public:
+    explicit Aside(uint64_t seed);
+    ~Aside();
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
+
+private:
+    uint64_t state_, inc_, draws_;
+};
+
 }  // namespace eng::Random

@@ -50,6 +50,10 @@ void detail::ColliderLink::ShapeChanged() {
     if (world_) world_->MarkPending(proxy_);
 }
 
+void detail::ColliderLink::NodeShifted(const Vec3& offset, uint32_t versionBefore) {
+    if (world_) world_->MovedWithOrigin(proxy_, offset, versionBefore);
+}
+
 void BoxCollider::SetCenter(const Vec3& c) {
     center_ = c;
     link_.ShapeChanged();
@@ -127,6 +131,10 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
 
 void PhysicsWorld::Remove(uint32_t id) {
     if (id >= proxies_.size() || !proxies_[id].collider) return;
+    if (watch_[id].listed) {
+        --listed_;
+        if (watch_[id].epoch != epoch_) --stale_;
+    }
     grid_.Remove(id);
     proxies_[id] = Proxy{};
     watch_[id] = Watch{};
@@ -148,6 +156,7 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     const Node& node = *p.node;
     w.version = node.WorldVersion();
     w.pending = false;
+    if (w.listed && w.epoch != epoch_) --stale_;
     w.epoch = epoch_;
     Aabb box;
     p.valid = false;
@@ -203,16 +212,20 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     bounds_[id] = box;
     const bool refiled = grid_.Place(id, box);
     w.inCells = grid_.InCells(id);
+    if (w.listed != !empty) listed_ += empty ? -1 : 1;
     w.listed = !empty;
     return refiled;
 }
 
 void PhysicsWorld::SyncPending() {
+    lastSync_ = {};
     if (pending_.empty()) return;
     bool grew = false;
     for (uint32_t id : pending_) {
         if (!watch_[id].node || !watch_[id].pending) continue;  // removed, or refreshed since
-        Refresh(id);
+        ++lastSync_.checked;
+        ++lastSync_.refreshed;
+        if (Refresh(id)) ++lastSync_.refiled;
         if (watch_[id].inCells) {
             occupied_.Expand(bounds_[id]);
             grew = true;
@@ -224,6 +237,7 @@ void PhysicsWorld::SyncPending() {
 
 void PhysicsWorld::Sync() {
     lastSync_ = {};
+    lastSync_.fullPass = true;
     Aabb occupied;
     const uint32_t n = static_cast<uint32_t>(watch_.size());
     for (uint32_t id = 0; id < n; ++id) {
@@ -239,6 +253,7 @@ void PhysicsWorld::Sync() {
         if (w.inCells) occupied.Expand(bounds_[id]);
     }
     pending_.clear();
+    stale_ = 0;
     occupied_ = occupied;
     grid_.SetOccupied(occupied_);
     if (const FrameClock* c = FrameClock::Current())
@@ -252,9 +267,25 @@ void PhysicsWorld::Sync() {
 void PhysicsWorld::ShiftOrigin(const Vec3& offset) {
     if (!IsFinite(offset)) return;
     origin_ += Vec3(offset.x, 0.0f, offset.z);
-    if (std::fabs(origin_.x) > kRebaseDistance || std::fabs(origin_.z) > kRebaseDistance) origin_ = Vec3(0.0f);
+    rebased_ = std::fabs(origin_.x) > kRebaseDistance || std::fabs(origin_.z) > kRebaseDistance;
+    if (rebased_) origin_ = Vec3(0.0f);
+    lastShift_ = Vec3(offset.x, 0.0f, offset.z);
     ++epoch_;
+    stale_ = listed_;  // every listed shape was kept against the last origin
     shifted_ = true;
+}
+
+void PhysicsWorld::MovedWithOrigin(uint32_t id, const Vec3& offset, uint32_t versionBefore) {
+    Watch& w = watch_[id];
+    // Its shape, kept relative to the last origin, holds against this one
+    // when it was current just before and moved by just this shift.
+    if (!w.pending && !rebased_ && w.version == versionBefore && w.epoch + 1 == epoch_ && offset == lastShift_) {
+        w.version = w.node->WorldVersion();
+        if (w.listed) --stale_;
+        w.epoch = epoch_;
+        return;
+    }
+    MarkPending(id);
 }
 
 void PhysicsWorld::SyncIfNeeded() {
@@ -263,15 +294,20 @@ void PhysicsWorld::SyncIfNeeded() {
             Sync();
             return;
         case SyncMode::Manual:
-            if (shifted_) Sync();
-            else SyncPending();
+            SyncPending();
+            if (shifted_ && stale_ > 0) Sync();
             return;
         case SyncMode::PerTimeStep: {
             const FrameClock* c = FrameClock::Current();
             // Moved colliders told the world when they turned dirty, so after
-            // the first full pass only those are refreshed.
-            if (!c || !everSynced_ || shifted_) Sync();
-            else SyncPending();
+            // the first full pass only those are refreshed; after a shift,
+            // a full pass only while some listed shape did not move with it.
+            if (!c || !everSynced_) {
+                Sync();
+                return;
+            }
+            SyncPending();
+            if (shifted_ && stale_ > 0) Sync();
             return;
         }
     }

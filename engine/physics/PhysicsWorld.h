@@ -19,9 +19,11 @@
 // The floating origin. When the game moves its whole world back by an
 // offset, ShiftOrigin moves the broadphase's origin with it: shapes are kept
 // relative to that origin, so a collider that moved by exactly the offset
-// keeps its cells and is not re-filed. Colliders that stayed put are
-// re-filed on the next query. Far from where it started, the origin is set
-// back to zero once (one full re-file) so kept shapes stay precise.
+// keeps its cells and is not re-filed. A collider whose node moved with the
+// shift through Node::ShiftWithOrigin keeps its shape as it is, without
+// even a refresh. Colliders that stayed put are re-filed on the next query.
+// Far from where it started, the origin is set back to zero once (one full
+// re-file) so kept shapes stay precise.
 //
 // Costs, for n colliders and a ray crossing c grid cells holding k entries
 // each: a ray is O(c * k) box tests plus exact tests of the boxes it meets,
@@ -77,6 +79,7 @@ struct SyncStats {
     uint32_t checked = 0;    // colliders whose node version was read
     uint32_t refreshed = 0;  // colliders whose world shape was recomputed
     uint32_t refiled = 0;    // of those, colliders that changed grid cells
+    bool fullPass = false;   // every collider was looked at, not only those that told of a move
 };
 
 class PhysicsWorld {
@@ -98,7 +101,8 @@ public:
     // Brings every collider's world shape up to date with its node.
     void Sync();
     // The world has moved by `offset` (the game's origin shift); height is
-    // ignored. Call it when the move happens, before the next query.
+    // ignored. Call it when the move happens, before the next query and
+    // before the nodes that move with it are shifted (Node::ShiftWithOrigin).
     void ShiftOrigin(const Vec3& offset);
     const Vec3& Origin() const { return origin_; }
 
@@ -142,6 +146,7 @@ private:
     };
 
     uint32_t Add(Component* collider, ColliderShape shape, detail::ColliderLink* link);
+    void MovedWithOrigin(uint32_t id, const Vec3& offset, uint32_t versionBefore);
     void Remove(uint32_t id);
     void MarkPending(uint32_t id);
     void SyncIfNeeded();
@@ -164,8 +169,12 @@ private:
     TimeKey synced_;
     bool everSynced_ = false;
     bool shifted_ = false;  // a full pass is due: colliders that stayed put need re-filing
+    uint32_t listed_ = 0;   // colliders listed in the broadphase
+    uint32_t stale_ = 0;    // of those, shapes kept against an earlier origin
     Vec3 origin_{0.0f};
     uint32_t epoch_ = 0;
+    Vec3 lastShift_{0.0f};  // the offset that began this epoch
+    bool rebased_ = false;  // this epoch began with the origin set back to zero
     Aabb occupied_;
 
     // The search in progress.

@@ -190,6 +190,34 @@ void Node::SetLocalScale(const Vec3& s) {
     for (Node* c : children_) c->MarkDirty();
 }
 
+void Node::ShiftWithOrigin(const Vec3& offset) {
+    if (parent_) {
+        Translate(offset);
+        return;
+    }
+    localPosition_ += offset;
+    if (dirty_) return;  // derived afresh when asked; its listeners heard of it when it turned dirty
+    const uint32_t before = worldVersion_;
+    world_[3] = Vec4(localPosition_, 1.0f);  // what UpdateWorld gives a node at the top
+    AfterShift(offset, before);
+}
+
+void Node::FollowShiftedParent(const Vec3& offset) {
+    if (dirty_) return;  // its subtree is dirty too: derived afresh from the moved parent
+    const uint32_t before = worldVersion_;
+    // The translation column of parent world * TRS(local), in the order the
+    // full product sums it, so the values are exactly a fresh derivation's.
+    const Mat4& p = parent_->world_;
+    world_[3] = p[0] * localPosition_.x + p[1] * localPosition_.y + p[2] * localPosition_.z + p[3] * 1.0f;
+    AfterShift(offset, before);
+}
+
+void Node::AfterShift(const Vec3& offset, uint32_t versionBefore) {
+    ++worldVersion_;
+    for (MoveListener* l = moveListeners_; l; l = l->nextListener_) l->NodeShifted(offset, versionBefore);
+    for (Node* c : children_) c->FollowShiftedParent(offset);
+}
+
 Vec3 Node::Position() const { return Vec3(LocalToWorld()[3]); }
 
 Quat Node::Rotation() const {

@@ -19,6 +19,15 @@ class SceneGraph;
 class MoveListener {
 public:
     virtual void NodeMoved() = 0;
+    // The node moved by `offset` with an origin shift (Node::ShiftWithOrigin);
+    // its world version was `versionBefore` just before. A listener that keeps
+    // positions relative to a shifted origin may keep what it has; by default
+    // this is an ordinary move.
+    virtual void NodeShifted(const Vec3& offset, uint32_t versionBefore) {
+        (void)offset;
+        (void)versionBefore;
+        NodeMoved();
+    }
 
 protected:
     ~MoveListener() = default;
@@ -88,6 +97,12 @@ public:
     void SetRotation(const Quat& world);
     void SetPositionAndRotation(const Vec3& world, const Quat& rotation);
     void Translate(const Vec3& worldOffset) { SetPosition(Position() + worldOffset); }
+    // The origin shift of a top-level node: moves it, and with it its whole
+    // subtree, by `offset` (height included). The cached world transforms
+    // below it move in one pass, with the very values a fresh derivation
+    // would give, instead of each node being dirtied and derived again; its
+    // move listeners hear NodeShifted. A node with a parent just translates.
+    void ShiftWithOrigin(const Vec3& offset);
     Vec3 Forward() const { return math::Forward(Rotation()); }
     Vec3 Right() const { return math::Right(Rotation()); }
     Vec3 Up() const { return math::Up(Rotation()); }
@@ -130,6 +145,10 @@ private:
     Node(const Node&) = delete;
     void MarkDirty() const;
     void UpdateWorld() const;
+    // After the parent's world moved by `offset` alone (its rotation and
+    // scale kept): this node's clean world follows it, and its subtree.
+    void FollowShiftedParent(const Vec3& offset);
+    void AfterShift(const Vec3& offset, uint32_t versionBefore);
     void SetMembershipRecursive(Membership m);
     void RemoveChild(Node* child);
     // Recomputes the cached activity and parking from the parent's and tells

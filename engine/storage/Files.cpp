@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -209,15 +210,31 @@ bool IsWriteTemporary(std::string_view name) {
     return true;
 }
 
-int RemoveStaleTemporaries(const std::filesystem::path& folder) {
+namespace {
+int RemoveTemporariesIn(const std::filesystem::path& folder, int depth) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;
     int removed = 0;
+    std::vector<std::string> below;
     while (dirent* entry = ::readdir(dir)) {
-        if (!IsWriteTemporary(entry->d_name)) continue;
-        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+        const std::string_view name = entry->d_name;
+        if (IsWriteTemporary(name)) {
+            if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+        } else if (depth > 0 && name != "." && name != "..") {
+            struct stat st {};
+            // Real folders only: a link could lead out of the data folder.
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+                below.emplace_back(name);
+        }
     }
     ::closedir(dir);
+    for (const std::string& name : below) removed += RemoveTemporariesIn(folder / name, depth - 1);
+    return removed;
+}
+}  // namespace
+
+int RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    const int removed = RemoveTemporariesIn(folder, 1);
     if (removed) Log::Info("Removed ", removed, " unfinished temporary file", removed == 1 ? "" : "s", " in ",
                            folder.string());
     return removed;

@@ -48,8 +48,9 @@ bool CreateFolder(const std::filesystem::path& path);
 // True for a temporary file a write leaves behind when the process dies
 // between creating it and renaming it ("<name>.tmp-<pid>-<n>").
 bool IsWriteTemporary(std::string_view fileName);
-// Deletes every such temporary in `folder`; the number deleted. Only the
-// folder's one writer (the holder of its FolderLock) may call this.
+// Deletes every such temporary in `folder` and in the folders directly in
+// it (the journal's, the boards'); the number deleted. Only the folder's one
+// writer (the holder of its FolderLock) may call this.
 int RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 // One writer per data folder: an advisory lock on "<folder>/tarrowin.lock"

@@ -150,11 +150,44 @@ struct TweenManager::Record {
     }
 };
 
-TweenManager::TweenManager(int capacity) : previous_(g_current) {
-    size_t n = static_cast<size_t>(std::max(capacity, 1));
-    records_.reserve(n);
-    free_.reserve(n);
+TweenManager::TweenManager(int capacity)
+    : transientRoom_(static_cast<size_t>(std::max(capacity, 1))), previous_(g_current) {
+    records_.reserve(transientRoom_);
+    free_.reserve(transientRoom_);
     g_current = this;
+}
+
+void TweenManager::Reserve(int count) {
+    if (count <= 0) return;
+    reserved_ += count;
+    const size_t wanted = transientRoom_ + static_cast<size_t>(reserved_);
+    if (records_.capacity() >= wanted) return;
+    // In steps, so a pool that grows by a node now and then does not move
+    // the records each time.
+    const size_t grown = std::max(wanted, records_.capacity() + records_.capacity() / 2);
+    records_.reserve(grown);
+    free_.reserve(grown);
+}
+
+void TweenManager::Unreserve(int count) {
+    if (count > 0) reserved_ = std::max(0, reserved_ - count);
+}
+
+void TweenReservation::Add(int count) {
+    TweenManager* current = TweenManager::Current();
+    if (count <= 0 || !current) return;
+    if (current != manager_) {  // a new manager: what was held belongs to the old one
+        Release();
+        manager_ = current;
+    }
+    manager_->Reserve(count);
+    count_ += count;
+}
+
+void TweenReservation::Release() {
+    // Only to a manager still in use: one that went took its room with it.
+    if (count_ > 0 && manager_ && manager_ == TweenManager::Current()) manager_->Unreserve(count_);
+    count_ = 0;
 }
 
 TweenManager::~TweenManager() {
@@ -192,6 +225,7 @@ Tween TweenManager::Create(Object* target, const TweenAccess& access, const Twee
     } else {
         if (records_.size() == records_.capacity()) {
             size_t grown = records_.capacity() * 2;
+            ++grown_;
             Log::Warning("Tween pool full at ", records_.size(), " tweens; growing to ", grown,
                          ". Give the TweenManager a larger capacity.");
             records_.reserve(grown);
@@ -402,7 +436,7 @@ int TweenManager::CountOn(const Object* target) const {
     return n;
 }
 
-TweenStats TweenManager::Stats() const { return {alive_, static_cast<int>(records_.capacity())}; }
+TweenStats TweenManager::Stats() const { return {alive_, static_cast<int>(records_.capacity()), reserved_, grown_}; }
 
 // --- the handle
 

@@ -9,6 +9,10 @@
 // Tween records live in a pool owned by the TweenManager, so running tweens
 // allocate nothing per frame; a Tween handle is {slot, serial} and a handle
 // to a finished tween reads as not alive. Handles act on the current manager.
+// The pool holds its construction capacity for short-lived tweens (punches,
+// popups, fades) plus whatever was reserved for long-lived ones (each pooled
+// world object keeps its animation's tween while parked); reserving happens
+// when those objects are made, at warm-up, so play never grows the pool.
 //
 // A tween reads its start value when it actually begins (after its delay),
 // not when it is made. To-tweens ease with OutQuad unless SetEase says
@@ -19,6 +23,7 @@
 //   eng::tween::MoveY(node, node->LocalPosition().y + 2, 1.0f).OnComplete([]{ ... });
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/MathTypes.h"
@@ -103,6 +108,8 @@ private:
 struct TweenStats {
     int alive = 0;
     int capacity = 0;
+    int reserved = 0;  // room asked for long-lived tweens
+    int grown = 0;     // times Create found the pool full and grew it
 };
 
 class TweenManager {
@@ -121,6 +128,13 @@ public:
     // past the start (0: never).
     Tween Punch(Object* target, const TweenAccess& access, const TweenValue& punch, float duration, int lanes,
                 int vibrato, float elasticity);
+
+    // Room for `count` more long-lived tweens on top of what was reserved so
+    // far (the animation of a pooled node, made with the node); the pool
+    // grows here, quietly, instead of when a tween is made in play.
+    // Unreserve gives room back (the records stay, for the next level).
+    void Reserve(int count);
+    void Unreserve(int count);
 
     // Advance the tweens of one update mode. Tweens made during the call
     // wait for the next one.
@@ -147,8 +161,40 @@ private:
     std::vector<uint32_t> free_;
     uint64_t nextBorn_ = 1;  // creation order, so a tween made mid-operation sits it out
     int alive_ = 0;
+    size_t transientRoom_;  // the construction capacity, kept for short-lived tweens
+    int reserved_ = 0;
+    int grown_ = 0;
     bool ticking_ = false;
     TweenManager* previous_;
+};
+
+// Room reserved in the current manager for long-lived tweens, given back
+// when the holder goes: a level's object pools hold one, so a restarted
+// level asks for the same room again and the pool does not grow.
+class TweenReservation {
+public:
+    TweenReservation() = default;
+    TweenReservation(TweenReservation&& o) noexcept : manager_(o.manager_), count_(std::exchange(o.count_, 0)) {}
+    TweenReservation& operator=(TweenReservation&& o) noexcept {
+        if (this != &o) {
+            Release();
+            manager_ = o.manager_;
+            count_ = std::exchange(o.count_, 0);
+        }
+        return *this;
+    }
+    TweenReservation(const TweenReservation&) = delete;
+    TweenReservation& operator=(const TweenReservation&) = delete;
+    ~TweenReservation() { Release(); }
+
+    // Reserves in the current manager (nothing without one).
+    void Add(int count);
+    int Count() const { return count_; }
+
+private:
+    void Release();
+    TweenManager* manager_ = nullptr;
+    int count_ = 0;
 };
 
 // Node tweens. Without a current TweenManager, or without a node, they return

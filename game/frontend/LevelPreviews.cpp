@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Text.h"
 #include "game/scenes/LevelData.h"
 #include "game/world/ChunkGenerator.h"
@@ -63,6 +64,9 @@ eng::TextureRef RenderLevelPreview(int levelIndex) {
     WorldObjects::Instance = &world;
     MapGenerator::Instance = &map;
     ChunkGenerator gen(*tuning);
+    // The picture is made once a process and kept: drawn from a sequence of
+    // its own, it is the same every launch and leaves the game's untouched.
+    eng::Random::Aside random(uint64_t(levelIndex) + 1);
 
     constexpr int n = ChunkGenerator::kSize;
     const int chunksX = (kCellsX + n - 1) / n, chunksY = (kCellsY + n - 1) / n;

@@ -1,5 +1,7 @@
 #include "game/journal/Achievement.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -95,6 +97,14 @@ AchievementCollection AchievementCollectionFromJson(const json& root, std::strin
         r.Int("points", a->points);
         r.Bool("completed", a->completed);
         r.Bool("secret", a->secret);
+        // The save file finds progress by id: a second record of one id
+        // would take the first one's progress, and its own would be lost.
+        const auto sameId = [&a](const AchievementPtr& b) { return b->id == a->id; };
+        if (std::any_of(out.AchievementList.begin(), out.AchievementList.end(), sameId) ||
+            std::any_of(Journal::achievementMaster.begin(), Journal::achievementMaster.end(), sameId)) {
+            eng::Log::Warning("Achievement ", index - 1, " in ", sourceName, " repeats the id ", a->id, "; skipped");
+            continue;
+        }
         out.AchievementList.push_back(std::move(a));
     }
     return out;

@@ -1,16 +1,27 @@
 #include "game/journal/AchievementController.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/journal/AchievementEvents.h"
 
 namespace tarrowin {
 
 int AchievementController::CurrentAchievementScore = 0;
 
+namespace {
+// The score stops at the ends of its range, whatever points a definition gives.
+void AddToScore(int64_t points) {
+    AchievementController::CurrentAchievementScore = int(std::clamp<int64_t>(
+        AchievementController::CurrentAchievementScore + points, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void AchievementController::CheckForCompletion(Achievement& achievement) {
     if (!achievement.completed) {
         if (achievement.value >= achievement.neededValue) {
             achievement.completed = true;
-            CurrentAchievementScore += achievement.points;
+            AddToScore(achievement.points);
             Grant(achievement);
         }
         return;
@@ -19,7 +30,7 @@ void AchievementController::CheckForCompletion(Achievement& achievement) {
     // same achievement does not count them twice.
     if (achievement.value < achievement.neededValue) {
         achievement.completed = false;
-        CurrentAchievementScore -= achievement.points;
+        AddToScore(-int64_t(achievement.points));
     }
 }
 
@@ -33,7 +44,7 @@ void AchievementController::Grant(Achievement& achievement) {
 void AchievementController::Revoke(Achievement& achievement, bool resetValue) {
     achievement.completed = false;
     if (resetValue) achievement.value = 0;
-    CurrentAchievementScore -= achievement.points;
+    AddToScore(-int64_t(achievement.points));
 }
 
 }  // namespace tarrowin

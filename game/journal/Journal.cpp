@@ -1,5 +1,7 @@
 #include "game/journal/Journal.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -35,6 +37,11 @@ void KeepAside(const std::string& file, const std::string& problem) {
     else
         eng::Log::Warning("The journal save file ", file, " is unusable (", problem, "); kept aside as ",
                           aside.string(), " and the journal starts from its definition");
+}
+
+// A value stops at the ends of its range: a save may hold any int.
+int SaturatedSum(int value, int64_t amount) {
+    return int(std::clamp<int64_t>(int64_t(value) + amount, INT32_MIN, INT32_MAX));
 }
 
 // The lookups of Increment and Decrease add a line saying what to check.
@@ -96,7 +103,7 @@ void Journal::Increment(std::string_view title, int amount) {
 
 void Journal::Increment(Achievement& achievement, int amount) {
     if (achievement.value >= achievement.neededValue) return;
-    achievement.value += amount;
+    achievement.value = SaturatedSum(achievement.value, amount);
     AchievementController::CheckForCompletion(achievement);
     AchievementEvents::OnAchievementValueChanged(achievement);
 }
@@ -110,7 +117,7 @@ void Journal::Decrease(std::string_view title, int amount) {
 }
 
 void Journal::Decrease(Achievement& achievement, int amount) {
-    if (achievement.value > 0) achievement.value -= amount;
+    if (achievement.value > 0) achievement.value = SaturatedSum(achievement.value, -int64_t(amount));
     AchievementController::CheckForCompletion(achievement);
     AchievementEvents::OnAchievementValueChanged(achievement);
 }

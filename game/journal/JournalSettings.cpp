@@ -1,6 +1,7 @@
 #include "game/journal/JournalSettings.h"
 
 #include <array>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "game/journal/JournalJson.h"
@@ -37,13 +38,32 @@ struct Reader {
             else Wrong(key, "true or false");
         }
     }
+    // A place inside the data folder, joined to it as it stands: from its
+    // root ("/journal/"), no step up out of it, no NUL.
+    void Folder(const char* key, std::string& out) const {
+        std::string v = out;
+        Text(key, v);
+        bool ok = !v.empty() && v[0] == '/' && v.find('\0') == std::string::npos && v.find('\\') == std::string::npos;
+        for (const auto& part : std::filesystem::path(v)) ok = ok && part != "..";
+        if (ok) out = v;
+        else Wrong(key, "a folder inside the data folder (\"/journal/\")");
+    }
+    // One file name, no folder in it.
+    void FileName(const char* key, std::string& out) const {
+        std::string v = out;
+        Text(key, v);
+        if (!v.empty() && v != "." && v != ".." && v.find_first_of(std::string("/\\\0", 3)) == std::string::npos)
+            out = v;
+        else Wrong(key, "a file name");
+    }
     // [r, g, b] or [r, g, b, a], each 0 to 1.
     void Colour(const char* key, eng::Color& out) const {
         const json* v = Find(key);
         if (!v) return;
         bool ok = v->is_array() && (v->size() == 3 || v->size() == 4);
-        for (size_t i = 0; ok && i < v->size(); ++i) ok = (*v)[i].is_number();
-        if (!ok) return Wrong(key, "a colour [r, g, b, a]");
+        for (size_t i = 0; ok && i < v->size(); ++i)
+            ok = (*v)[i].is_number() && (*v)[i].get<double>() >= 0 && (*v)[i].get<double>() <= 1;
+        if (!ok) return Wrong(key, "a colour [r, g, b, a] of values 0 to 1");
         eng::Color c{1, 1, 1, 1};
         for (size_t i = 0; i < v->size(); ++i) c[int(i)] = (*v)[i].get<float>();
         out = c;
@@ -72,8 +92,8 @@ std::shared_ptr<JournalSettings> JournalSettings::Load(std::string_view resource
         return s;
     }
     const Reader r{*root, resourceName};
-    r.Text("saveDataPath", s->saveDataPath);
-    r.Text("saveFileName", s->saveFileName);
+    r.Folder("saveDataPath", s->saveDataPath);
+    r.FileName("saveFileName", s->saveFileName);
     r.Bool("autoSave", s->autoSave);
     r.Text("achievementPointValueName", s->achievementPointValueName);
     r.Colour("baseColor", s->baseColor);

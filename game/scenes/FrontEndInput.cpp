@@ -8,6 +8,7 @@
 #include "game/frontend/MenuController.h"
 #include "game/journal/JournalCanvas.h"
 #include "game/scenes/PauseOverlay.h"
+#include "game/services/ServiceScreens.h"
 #include "game/snake/GameManager.h"
 
 namespace tarrowin {
@@ -34,6 +35,7 @@ void FrontEndFrame(eng::InputState& in, eng::Vec2 screen, PauseControl* pause) {
     eng::ui::DispatchPointer(in, screen);
     if (in.GetKeyDown(eng::Key::Escape) || in.GetKeyDown(eng::Key::Backspace)) {
         if (JournalCanvas::CloseOnBack()) return;  // an open journal list closes first
+        if (GamesServiceScreen::CloseOnBack()) return;  // so does the leaderboard screen
         const bool paused = pause && pause->OnEscape();
         if (!paused) GoBack();
         return;

@@ -38,6 +38,9 @@
 #include "game/scenes/LevelScene.h"
 #include "game/scenes/SnakeModels.h"
 #include "game/scenes/UIKit.h"
+#include "game/services/AchievmentsScript.h"
+#include "game/services/ServiceScreens.h"
+#include "game/services/WebURL.h"
 
 namespace tarrowin {
 namespace {
@@ -121,7 +124,7 @@ struct MenuParts {
     // settings
     eng::Ref<eng::Node> settings, settingsTitle, musicLabel, musicSlider, sfxLabel, sfxSlider, steering, wipe, settingsBack;
     // credits
-    eng::Ref<eng::Node> credits, creditsTitle, creditsText, creditsBack;
+    eng::Ref<eng::Node> credits, creditsTitle, creditsText, rateLink, moreLink, creditsBack;
     // store
     eng::Ref<eng::Node> store, storeTitle, storeGrid, storeBack;
     // dialogue
@@ -238,6 +241,24 @@ void BuildSettings(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSel
     s->SetActive(false);
 }
 
+// A store link: the press feedback every button gives, then, unless that
+// press was ignored or a scene launch is under way, the link opens.
+eng::Node* LinkButton(eng::SceneGraph& g, eng::Node* parent, const char* action, const std::string& caption,
+                      WebURL* web, void (WebURL::*open)()) {
+    eng::Ref<WebURL> links = web;
+    std::string name(action);
+    eng::Node* n = Button(g, parent, action, caption, {0.5f, 0.5f}, {480, 120}, {0, 0}, kInk,
+                          [links, name, open] {
+                              MenuController* m = MenuController::Current();
+                              const bool carriedOut = m && !m->buttonBeingPressed && !m->blockControls;
+                              if (m) m->InvokeAction(name);
+                              if (WebURL* w = links.Get(); w && carriedOut) (w->*open)();
+                          },
+                          52);
+    n->AddComponent<MenuAction>()->action = name;
+    return n;
+}
+
 void BuildCredits(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSelector& sel) {
     sel.creditsScreen = Screen(g, canvas, "Credits Screen", p.credits);
     eng::Node* c = p.credits.Get();
@@ -245,6 +266,9 @@ void BuildCredits(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSele
     eng::Node* text = Text(g, c, "Text", MenuTexts::Credits(), kInk);
     text->GetComponent<eng::UIText>()->minFontSize = 12;
     p.creditsText = text;
+    auto* web = c->AddComponent<WebURL>();
+    p.rateLink = LinkButton(g, c, "RateTarrowin", "Rate Tarrowin", web, &WebURL::btnOne);
+    p.moreLink = LinkButton(g, c, "MoreGames", "More games", web, &WebURL::btnTwo);
     p.creditsBack = ActionButton(g, c, "Credits", "Back", {0.5f, 0.5f}, {400, 120}, {0, 0}, kAccent, 56);
     c->SetActive(false);
 }
@@ -406,9 +430,13 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
     Place(p.steering.Get(), mid, {640, 120}, {0, -100 * spread}, k, 52);
     Place(p.wipe.Get(), mid, {640, 120}, {0, -240 * spread}, k, 52);
     Place(p.settingsBack.Get(), mid, {400, 120}, {0, -390 * spread}, k, 56);
-    Place(p.creditsTitle.Get(), mid, {900, 130}, {0, 400 * spread}, k, 100);
-    Place(p.creditsText.Get(), mid, {portrait ? 960.0f : 1500.0f, 560 * spread}, {0, 20}, k, 40);
-    Place(p.creditsBack.Get(), mid, {400, 120}, {0, -390 * spread}, k, 56);
+    // Credits: the long text takes what a tall screen has to give.
+    Place(p.creditsTitle.Get(), mid, {900, 130}, {0, portrait ? 600.0f : 400.0f}, k, 100);
+    Place(p.creditsText.Get(), mid, {portrait ? 960.0f : 1800.0f, portrait ? 760.0f : 460.0f},
+          {0, portrait ? 130.0f : 60.0f}, k, 40);
+    Place(p.rateLink.Get(), mid, {480, 120}, {-260, portrait ? -380.0f : -250.0f}, k, 52);
+    Place(p.moreLink.Get(), mid, {480, 120}, {260, portrait ? -380.0f : -250.0f}, k, 52);
+    Place(p.creditsBack.Get(), mid, {400, 120}, {0, portrait ? -540.0f : -390.0f}, k, 56);
     Place(p.dialoguePanel.Get(), mid, {900, 480}, {0, 0}, k);
     Place(p.dialogueText.Get(), mid, {800, 200}, {0, 90}, k, 52);
     Place(p.confirm.Get(), mid, {340, 120}, {-195, -130}, k, 52);
@@ -458,6 +486,13 @@ void BuildMenuScene(eng::SceneGraph& g) {
     eng::Node* canvas = g.CreateNode("Canvas");
     canvas->AddComponentWith<eng::Canvas>([](eng::Canvas& c) { c.matchWidthOrHeight = 0.5f; });
     canvas->AddComponent<eng::UIRect>();
+    // The house banner holds the top; the menu's screens are laid out below it.
+    BannerStrip* banner = BuildHouseBanner(g);
+    eng::Node* screens = Child(g, canvas, "Screens", {0, 0}, {1, 1});
+    screens->AddComponentWith<BelowBanners>([&](BelowBanners& b) { b.strip = banner; });
+    // The games service's achievements: its start-up initialises the service
+    // and signs in again, as the leaderboards' does.
+    g.CreateNode("Service Achievements")->AddComponent<AchievmentsScript>();
 
     MenuParts p;
     // The selector wakes first: it starts the menu track, so the volumes the
@@ -467,21 +502,22 @@ void BuildMenuScene(eng::SceneGraph& g) {
     });
     canvas->AddComponent<SwipeLevelSelection>();
 
-    eng::UIText* currency = Label(g, canvas, "Currency", "00000", 56, {0.5f, 1}, {600, 70}, {0, -215}, kAccent);
+    eng::UIText* currency = Label(g, screens, "Currency", "00000", 56, {0.5f, 1}, {600, 70}, {0, -215}, kAccent);
     p.currency = currency->GetNode();
     sel->currencyLabel = currency;
 
-    BuildCarousel(g, canvas, p, *sel);
+    BuildCarousel(g, screens, p, *sel);
     auto* menu = canvas->AddComponentWith<MenuController>([&](MenuController& m) {
         m.storeLink = MenuTexts::StoreLink();
-        BuildSettings(g, canvas, p, *sel, m);
+        BuildSettings(g, screens, p, *sel, m);
     });
     menu->ConnectSliders();
-    BuildCredits(g, canvas, p, *sel);
-    StoreViewController* store = BuildStore(g, canvas, p, *sel);
+    BuildCredits(g, screens, p, *sel);
+    StoreViewController* store = BuildStore(g, screens, p, *sel);
     store->_confirmationDialogue = BuildDialogue(g, canvas, p);  // made last: it draws over every screen
 
-    canvas->AddComponentWith<Responsive>([&](Responsive& r) {
+    canvas->AddComponentWith<FocusOnStart>([&](FocusOnStart& f) { f.first = p.play; });
+    screens->AddComponentWith<Responsive>([&](Responsive& r) {
         r.apply = [p](eng::Vec2 size, bool portrait, float k) { LayOutMenu(p, size, portrait, k); };
         eng::Ref<eng::Node> grid = p.storeGrid;
         r.signature = [grid] { return grid ? grid->Children().size() : size_t(0); };

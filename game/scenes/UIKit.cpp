@@ -63,7 +63,8 @@ eng::Node* ActionButton(eng::SceneGraph& g, eng::Node* parent, const char* actio
 void Responsive::LayOut(bool force) {
     const eng::Canvas* canvas = eng::ui::RootCanvasOf(GetNode());
     if (!canvas || !apply) return;
-    const eng::Vec2 size = canvas->SizeFor(eng::Screen::Size());
+    const eng::Rect rect = eng::ui::RectOf(GetNode(), canvas->SizeFor(eng::Screen::Size()));
+    const eng::Vec2 size{rect.width, rect.height};
     const size_t sig = signature ? signature() : 0;
     if (!force && size == laidFor_ && sig == signature_) return;
     laidFor_ = size;
@@ -72,6 +73,10 @@ void Responsive::LayOut(bool force) {
     const eng::Vec2 design = portrait ? portraitDesign : landscapeDesign;
     const float k = std::min({1.0f, size.x / design.x, size.y / design.y});
     apply(size, portrait, k);
+}
+
+void FocusOnStart::Start() {
+    if (eng::Node* n = first.Get()) eng::ui::SetSelected(n);
 }
 
 void Place(eng::Node* n, eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 position, float k, int fontSize) {

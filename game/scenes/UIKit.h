@@ -7,6 +7,7 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
 
 namespace eng {
 class Node;
@@ -36,9 +37,9 @@ eng::Node* Button(eng::SceneGraph& g, eng::Node* parent, const char* name, const
 eng::Node* ActionButton(eng::SceneGraph& g, eng::Node* parent, const char* action, const std::string& caption,
                         eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 position, eng::Color color, int fontSize = 56);
 
-// Re-lays a screen whenever its canvas changes size or orientation: `apply`
-// gets the canvas size in units and a scale k (at most 1) that fits the
-// screen's design size into it.
+// Re-lays a screen whenever its rectangle (the whole canvas for a canvas's
+// node) changes size or orientation: `apply` gets that size in canvas units
+// and a scale k (at most 1) that fits the screen's design size into it.
 class Responsive final : public eng::ComponentOf<Responsive> {
 public:
     eng::Vec2 portraitDesign{1080, 1920};
@@ -53,6 +54,15 @@ public:
 private:
     eng::Vec2 laidFor_{0, 0};
     size_t signature_ = 0;
+};
+
+// Gives the keys' focus to `first` when the scene starts, so Enter (a pad's
+// A) presses it at once rather than whichever control is nearest a corner.
+class FocusOnStart final : public eng::ComponentOf<FocusOnStart> {
+public:
+    eng::Ref<eng::Node> first;
+    void Start() override;
+    void RemapReferences(const eng::CloneMap& map) override { first = map.Map(first); }
 };
 
 // Sets a node's placement: one anchor point, a size and an offset, all

@@ -1,10 +1,13 @@
 #include "game/services/ServiceScreens.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/core/Text.h"
 #include "engine/input/Input.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/Screen.h"
+#include "engine/render/UIFocus.h"
 #include "engine/render/UIButton.h"
 #include "engine/render/UIImage.h"
 #include "engine/render/UIRect.h"
@@ -14,7 +17,10 @@
 #include "engine/services/PushMessages.h"
 #include "engine/time/Time.h"
 #include "game/foundation/SingleInstance.h"
+#include "game/frontend/Pictures.h"
+#include "game/frontend/SnakeLooksCollection.h"
 #include "game/scenes/UIKit.h"
+#include "game/services/AchievmentsScript.h"
 #include "game/services/Banners.h"
 #include "game/services/Leaderboards.h"
 #include "game/services/PushMessageListener.h"
@@ -81,20 +87,27 @@ GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
     titleText->color = kAccent;
     titleText->alignment = eng::TextAnchor::MiddleCenter;
     eng::Node* table = Child(g, panel, "Table", {0.03f, 0.20f}, {0.97f, 0.85f});
-    eng::Node* close = Button(g, panel, "Close", "Close", {0.5f, 0}, {420, 130}, {0, 95}, kInk, nullptr, 60);
+    // Two buttons side by side, each a little under half the panel's width.
+    eng::Node* other = Button(g, panel, "Other Screen", "Achievements", {0, 0}, {0, 130}, {0, 95}, kAccent, nullptr, 50);
+    eng::Node* close = Button(g, panel, "Close", "Close", {0, 0}, {0, 130}, {0, 95}, kInk, nullptr, 50);
+    other->GetComponent<eng::UIRect>()->SetAnchors({0.06f, 0}, {0.48f, 0});
+    close->GetComponent<eng::UIRect>()->SetAnchors({0.52f, 0}, {0.94f, 0});
     screen->SetActive(false);
 
     auto* s = root->AddComponentWith<GamesServiceScreen>([&](GamesServiceScreen& c) {
         c.screen = screen;
         c.title = titleText;
         c.table = table;
+        c.closeButton = close;
+        c.switchButton = other;
     });
     eng::Ref<GamesServiceScreen> self = s;
-    if (auto* b = close->GetComponent<eng::UIButton>()) {
-        b->AddListener([self] {
-            if (GamesServiceScreen* c = self.Get()) c->Close();
-        });
-    }
+    close->GetComponent<eng::UIButton>()->AddListener([self] {
+        if (GamesServiceScreen* c = self.Get()) c->Close();
+    });
+    other->GetComponent<eng::UIButton>()->AddListener([self] {
+        if (GamesServiceScreen* c = self.Get()) c->ShowTheOtherScreen();
+    });
     return s;
 }
 
@@ -114,6 +127,8 @@ void GamesServiceScreen::RemapReferences(const eng::CloneMap& map) {
     screen = map.Map(screen);
     title = map.Map(title);
     table = map.Map(table);
+    closeButton = map.Map(closeButton);
+    switchButton = map.Map(switchButton);
 }
 
 bool GamesServiceScreen::Shown() const {
@@ -124,15 +139,31 @@ bool GamesServiceScreen::Shown() const {
 void GamesServiceScreen::Close() {
     if (eng::Node* s = screen.Get()) s->SetActive(false);
     rows_.clear();
+    // The keys go on from the control that opened the screen.
+    if (eng::Node* n = returnFocus_.Get()) eng::ui::SetSelected(n);
+    returnFocus_ = nullptr;
+}
+
+bool GamesServiceScreen::CloseOnBack() {
+    GamesServiceScreen* s = Instance.Get();
+    if (!s || !s->Shown()) return false;
+    s->Close();
+    return true;
 }
 
 void GamesServiceScreen::Update() {
+    // Where no front end reads the keys first (it closes the screen on
+    // "back" before anything under it hears the key).
     if (!Shown()) return;
-    for (eng::Key k : {eng::Key::Escape, eng::Key::Enter, eng::Key::Space, eng::Key::Backspace})
-        if (eng::Input::GetKeyDown(k)) {
-            Close();
-            return;
-        }
+    if (eng::Input::GetKeyDown(eng::Key::Escape) || eng::Input::GetKeyDown(eng::Key::Backspace)) Close();
+}
+
+void GamesServiceScreen::ShowTheOtherScreen() {
+    if (showingAchievements_) {
+        if (Leaderboards* boards = Leaderboards::Instance.Get()) boards->OnShowLeaderBoard();
+    } else {
+        AchievmentsScript::ShowAchievementsUI();
+    }
 }
 
 void GamesServiceScreen::ShowLeaderboards(const std::vector<BoardStanding>& boards) {
@@ -142,7 +173,8 @@ void GamesServiceScreen::ShowLeaderboards(const std::vector<BoardStanding>& boar
         const std::string rank = b.rank > 0 ? eng::Str(b.rank, " of ", b.players) : "-";
         rows.push_back({b.displayName, best, rank, b.date.empty() ? "-" : b.date});
     }
-    Present("Leaderboards", std::move(rows), {0, 0.36f, 0.59f, 0.76f, 1});
+    showingAchievements_ = false;
+    Present("Leaderboards", std::move(rows), {0, 0.30f, 0.54f, 0.72f, 1});
 }
 
 void GamesServiceScreen::ShowAchievements(const std::vector<AchievementStanding>& achievements) {
@@ -150,7 +182,9 @@ void GamesServiceScreen::ShowAchievements(const std::vector<AchievementStanding>
     for (const AchievementStanding& a : achievements)
         rows.push_back({a.id, a.unlocked ? "Unlocked" : eng::Str(static_cast<int>(a.percent), "%"),
                         eng::ToText(a.steps)});
-    if (achievements.empty()) rows.push_back({"None yet", "", ""});
+    // No game event unlocks one yet: say so plainly rather than show an empty table.
+    if (achievements.empty()) rows = {{"No achievements yet"}, {"The journal on the menu keeps the game's own."}};
+    showingAchievements_ = true;
     Present("Achievements", std::move(rows), {0, 0.55f, 0.80f, 1});
 }
 
@@ -160,24 +194,79 @@ void GamesServiceScreen::Present(const std::string& heading, std::vector<std::ve
     eng::Node* parent = table.Get();
     if (!g || !parent) return;
     if (eng::UIText* t = title.Get()) t->text = heading;
+    if (eng::Node* b = switchButton.Get())
+        if (auto* t = b->GetComponentInChildren<eng::UIText>()) t->text = showingAchievements_ ? "Leaderboards" : "Achievements";
     for (eng::Node* child : parent->Children()) g->Remove(child);
     const float rowHeight = 1.0f / static_cast<float>(std::max<size_t>(rows.size(), 10));
     for (size_t r = 0; r < rows.size(); ++r) {
         const float top = 1.0f - rowHeight * static_cast<float>(r);
         eng::Node* row = Child(*g, parent, "Row", {0, top - rowHeight}, {1, top});
+        // A row of one cell is a line of text across the table, unstriped.
+        if (rows[r].size() == 1) {
+            Cell(*g, row, rows[r][0], 0, 1, r == 0 ? kAccent : kRowInk, eng::TextAnchor::MiddleCenter);
+            continue;
+        }
         if (r % 2 == 1) row->AddComponent<eng::UIImage>()->color = {1, 1, 1, 0.05f};
         for (size_t c = 0; c < rows[r].size() && c + 1 < edges.size(); ++c)
             Cell(*g, row, rows[r][c], edges[c], edges[c + 1], r == 0 ? kAccent : kRowInk,
                  c == 0 ? eng::TextAnchor::MiddleLeft : eng::TextAnchor::MiddleCenter);
     }
     rows_ = std::move(rows);
+    if (!Shown()) returnFocus_ = eng::ui::Selected();
     if (eng::Node* s = screen.Get()) s->SetActive(true);
+    // Enter closes; the arrows reach the other button.
+    if (eng::Node* b = closeButton.Get()) eng::ui::SetSelected(b);
 }
 
 void BannerStrip::Awake() { eng::services::Advertising::SetPresenter(this); }
 
 void BannerStrip::OnDestroy() {
     if (eng::services::Advertising::Presenter() == this) eng::services::Advertising::SetPresenter(nullptr);
+}
+
+eng::Vec2 BannerStrip::CardSize(eng::services::AdSize points, eng::Vec2 canvas) {
+    const eng::Vec2 size(static_cast<float>(points.width) * kUnitsPerPoint,
+                         static_cast<float>(points.height) * kUnitsPerPoint);
+    const float room = canvas.x - 2 * kMargin;
+    return size.x > room && room > 0 ? size * (room / size.x) : size;
+}
+
+float BannerStrip::TopBand(eng::Vec2 canvas) const {
+    float band = 0;
+    for (const Card& c : cards_) {
+        const eng::Node* n = c.node.Get();
+        if (c.top && n && n->ActiveSelf()) band += CardSize(c.size, canvas).y + kMargin;
+    }
+    return band > 0 ? band + kMargin : 0;
+}
+
+void BannerStrip::LateUpdate() {
+    const eng::Canvas* canvas = eng::ui::RootCanvasOf(GetNode());
+    if (!canvas) return;
+    const eng::Vec2 size = canvas->SizeFor(eng::Screen::Size());
+    if (size != laidFor_) LayOut(size);
+}
+
+void BannerStrip::LayOut(eng::Vec2 canvas) {
+    laidFor_ = canvas;
+    float top = kMargin, bottom = kMargin;
+    for (const Card& c : cards_) {
+        eng::Node* n = c.node.Get();
+        if (!n) continue;
+        const eng::Vec2 size = CardSize(c.size, canvas);
+        float& edge = c.top ? top : bottom;
+        Place(n, {0.5f, c.top ? 1.0f : 0.0f}, size, {0, c.top ? -(edge + size.y / 2) : edge + size.y / 2}, 1);
+        if (n->ActiveSelf()) edge += size.y + kMargin;
+        // Inside the card, in units of its height: the icon, then the two lines, then the arrow.
+        const float h = size.y, w = size.x;
+        const float textLeft = h * 0.92f, textWidth = w - textLeft - h * 0.55f;
+        Place(n->FindChild("Icon"), {0, 0.5f}, {h * 0.76f, h * 0.76f}, {h * 0.46f, 0}, 1);
+        Place(n->FindChild("Headline"), {0, 0.5f}, {textWidth, h * 0.44f}, {textLeft + textWidth / 2, h * 0.2f}, 1,
+              static_cast<int>(h * 0.36f));
+        Place(n->FindChild("Line"), {0, 0.5f}, {textWidth, h * 0.36f}, {textLeft + textWidth / 2, -h * 0.22f}, 1,
+              static_cast<int>(h * 0.24f));
+        Place(n->FindChild("Arrow"), {1, 0.5f}, {h * 0.42f, h * 0.7f}, {-h * 0.3f, 0}, 1, static_cast<int>(h * 0.5f));
+    }
 }
 
 void BannerStrip::BannerChanged(const eng::services::BannerState& banner) {
@@ -187,36 +276,62 @@ void BannerStrip::BannerChanged(const eng::services::BannerState& banner) {
     for (Card& c : cards_)
         if (c.id == banner.id) card = &c;
     if (!card) {
-        // One point of the banner is three canvas units (a 360-point-wide
-        // phone is 1080 units across).
-        const eng::Vec2 size(static_cast<float>(banner.size.width) * 3, static_cast<float>(banner.size.height) * 3);
-        const bool top = banner.position == eng::services::AdPosition::Top;
         const std::string link = banner.content.link;
-        eng::Node* n = Button(*g, GetNode(), "Banner", "", {0.5f, top ? 1.0f : 0.0f}, size,
-                              {0, top ? -size.y / 2 : size.y / 2}, {0.99f, 0.93f, 0.78f, 0.96f},
-                              [link] { OpenConfiguredLink(link); });
-        Label(*g, n, "Headline", banner.content.headline, 64, {0.5f, 0.5f}, {size.x - 40, size.y * 0.5f},
-              {0, size.y * 0.2f}, {0.10f, 0.12f, 0.18f, 1});
-        eng::UIText* line = Label(*g, n, "Line", banner.content.line, 38, {0.5f, 0.5f}, {size.x - 40, size.y * 0.4f},
-                                  {0, -size.y * 0.25f}, {0.20f, 0.24f, 0.32f, 1});
-        line->bestFit = true;
-        line->maxFontSize = 38;
-        line->minFontSize = 20;
-        cards_.push_back({banner.id, n});
+        eng::Node* n = Child(*g, GetNode(), "Banner", {0.5f, 1}, {0.5f, 1}, {960, 150});
+        auto* back = n->AddComponent<eng::UIImage>();
+        back->color = {0.99f, 0.94f, 0.80f, 1};
+        back->sprite = pictures::RoundedBox(192, 30, 8);
+        n->AddComponent<eng::UIButton>()->AddListener([link] { OpenConfiguredLink(link); });
+        eng::Node* icon = Child(*g, n, "Icon", {0, 0.5f}, {0, 0.5f});
+        auto* iconImage = icon->AddComponent<eng::UIImage>();
+        iconImage->raycastTarget = false;
+        iconImage->sprite = pictures::RoundedBox(64, 64, 14);
+        iconImage->color = {0.20f, 0.45f, 0.30f, 1};
+        if (SnakeLooksCollection* looks = SnakeLooksCollection::Instance.Get(); looks && !looks->_snakeLooks.empty()) {
+            // The game's own picture: the first look coiled, as the store shows it.
+            eng::Node* coil = Child(*g, icon, "Coil", {0, 0}, {1, 1}, {-8, -8});
+            auto* coilImage = coil->AddComponent<eng::UIImage>();
+            coilImage->sprite = looks->_snakeLooks.front()->storeIcon;
+            coilImage->raycastTarget = false;
+        }
+        const eng::Color ink{0.10f, 0.12f, 0.18f, 1};
+        for (auto [name, text, color] : {std::tuple{"Headline", banner.content.headline, ink},
+                                         std::tuple{"Line", banner.content.line, eng::Color{0.25f, 0.28f, 0.36f, 1}}}) {
+            eng::UIText* t = Label(*g, n, name, text, 40, {0, 0.5f}, {100, 40}, {0, 0}, color);
+            t->alignment = eng::TextAnchor::MiddleLeft;
+            t->bestFit = true;  // a long line shrinks rather than leaves the card
+        }
+        eng::UIText* arrow = Label(*g, n, "Arrow", ">", 60, {1, 0.5f}, {60, 100}, {0, 0}, {0.85f, 0.55f, 0.10f, 1});
+        arrow->alignment = eng::TextAnchor::MiddleCenter;
+        cards_.push_back({banner.id, n, banner.size, banner.position == eng::services::AdPosition::Top});
         card = &cards_.back();
     }
     if (eng::Node* n = card->node.Get()) n->SetActive(banner.loaded && banner.visible);
+    laidFor_ = {0, 0};  // lay the cards out again at the next late update
+    if (const eng::Canvas* canvas = eng::ui::RootCanvasOf(GetNode())) LayOut(canvas->SizeFor(eng::Screen::Size()));
 }
 
-void BuildHouseBanner(eng::SceneGraph& g) {
+BannerStrip* BuildHouseBanner(eng::SceneGraph& g) {
     eng::Node* root = g.CreateNode("House Banner");
     root->AddComponentWith<eng::Canvas>([](eng::Canvas& c) {
-        c.sortOrder = 800;
+        c.sortOrder = -1;
         c.matchWidthOrHeight = 0.5f;
     });
     root->AddComponent<eng::UIRect>();
-    root->AddComponent<BannerStrip>();
+    auto* strip = root->AddComponent<BannerStrip>();
     root->AddComponent<TestBanner>();
+    return strip;
+}
+
+void BelowBanners::LateUpdate() {
+    auto* rect = GetNode()->GetComponent<eng::UIRect>();
+    const eng::Canvas* canvas = eng::ui::RootCanvasOf(GetNode());
+    if (!rect || !canvas) return;
+    const BannerStrip* s = strip.Get();
+    const float band = s ? s->TopBand(canvas->SizeFor(eng::Screen::Size())) : 0;
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->sizeDelta = {0, -band};
+    rect->anchoredPosition = {0, -band / 2};
 }
 
 void ServicesPump::Awake() { ClaimInstance(Instance, this, true); }

@@ -65,7 +65,7 @@ ServicesConfig ServicesConfig::Load(std::string_view servicesResource, std::stri
         for (size_t i = 0; i < kLevelBoardConstants.size() && levels.is_array() && i < levels.size(); ++i) {
             const std::string where = eng::Str("leaderboards.levels[", i, "]");
             const json& level = levels[i];
-            if (level.value("constant", json()) != json(kLevelBoardConstants[i])) {
+            if (!level.is_object() || level.value("constant", json()) != json(kLevelBoardConstants[i])) {
                 eng::Log::Warning(file, ": \"", where, ".constant\" should be \"", kLevelBoardConstants[i],
                                   "\"; that board is left empty.");
                 continue;

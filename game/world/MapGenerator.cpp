@@ -88,7 +88,10 @@ void MapGenerator::PopulateAdjacentChunks(bool immediateGeneration) {
             std::string key = ChunkKey(cx + i, cy + j);
             auto it = chunksInMemory.find(key);
             if (it != chunksInMemory.end()) {
-                if (eng::Node* chunk = it->second.Get()) chunk->SetPosition(at);
+                // A standing chunk moves back with the origin: its subtree and
+                // its colliders follow in one pass instead of node by node.
+                if (eng::Node* chunk = it->second.Get())
+                    if (const eng::Vec3 by = at - chunk->Position(); by != eng::Vec3(0.0f)) chunk->ShiftWithOrigin(by);
                 continue;
             }
             if (!_chunkTemplate || !scene) {
@@ -124,7 +127,7 @@ void MapGenerator::EraseNotAdjacentChunks() {
         }
         it = chunksInMemory.erase(it);
         if (!chunk) continue;
-        chunk->SetPosition(chunk->Position() + eng::Vec3(100, 0, 100));
+        chunk->ShiftWithOrigin(eng::Vec3(100, 0, 100));  // one pass over the subtree, not node by node
         if (gen) {
             if (loading) gen->DestroyChunkImmediate();
             else gen->DestroyChunk();

@@ -58,16 +58,22 @@ void ObjectPool::TrueInstantiateNewObject() {
     node->SetParent(mainPoolRoot.Get(), true);
     node->AddComponent<PoolMember>()->poolId = id_;
     available.push_back(node);
+    // Each animation keeps one tween for as long as the node lives, parked
+    // or not: room for it is made now, while the level warms up.
+    int tweens = 0;
     if (auto* path = FirstAnimation<eng::PathAnimation>(node)) {
         path->Pause();
         path->SetUpdateInPhysicsSteps(true);
         path->SetDelay(eng::Random::Range(0.0f, 1.0f));
+        ++tweens;
     }
     if (auto* anim = FirstAnimation<eng::TweenAnimation>(node)) {
         anim->Pause();
         anim->SetUpdateInPhysicsSteps(true);
         anim->SetDelay(eng::Random::Range(0.0f, 1.0f));
+        ++tweens;
     }
+    reservedTweens_.Add(tweens);
 }
 
 eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Node* parent) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/scene/Node.h"
+#include "engine/tween/Tween.h"
 
 namespace tarrowin {
 
@@ -53,6 +54,7 @@ public:
 private:
     void Build();
     uint32_t id_;
+    eng::TweenReservation reservedTweens_;  // room for the animations of the nodes made
 };
 
 }  // namespace tarrowin

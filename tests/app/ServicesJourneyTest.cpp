@@ -5,6 +5,7 @@
 // among the local profiles, and a restart keeps them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -81,17 +82,6 @@ TEST_F(ServicesJourney, RunsReachTheirBoardsTheScreenShowsThemRankedAndARestartK
 
     // The menu's Leaderboards control: the total goes up, then the screen opens.
     Launch(R"([{"at": 1.0, "action": "Leaderboards"}])", 10);
-    ASSERT_EQ(screenRows.size(), 10u) << "a header and nine boards";
-    EXPECT_EQ(screenRows[1][0], ServicesConfig::Get().totalBoardName);
-    EXPECT_NE(screenRows[1][1], "-") << "the total reached its board";
-    EXPECT_EQ(screenRows[1][2], "1 of 1");
-    EXPECT_EQ(screenRows[2][1], "-") << "no run on the first level";
-    EXPECT_EQ(screenRows[8][0], "Impossible");
-    EXPECT_EQ(screenRows[8][2], "2 of 2");
-    EXPECT_EQ(screenRows[9][0], "Dash");
-    EXPECT_EQ(screenRows[9][2], "1 of 1");
-
-    // What a restart reads back.
     const nlohmann::json boards = Boards();
     EXPECT_NEAR(boards[0]["best"].get<double>(), impossible + dash, 1) << "the total is the sum of the best times";
     EXPECT_EQ(boards[7]["best"], impossible);
@@ -99,6 +89,26 @@ TEST_F(ServicesJourney, RunsReachTheirBoardsTheScreenShowsThemRankedAndARestartK
     EXPECT_EQ(boards[8]["best"], dash);
     EXPECT_EQ(boards[8]["rank"], 1);
     EXPECT_TRUE(boards[1]["best"].is_null());
+    // The screen shows the times as the menu does, minutes:seconds:hundredths.
+    auto shown = [](int64_t ms) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(ms / 60000), int(ms / 1000 % 60), int(ms % 1000 / 10));
+        return std::string(text);
+    };
+    const std::vector<std::vector<std::string>> expected = {
+        {"Board", "Best", "Rank", "Date"},
+        {ServicesConfig::Get().totalBoardName, shown(boards[0]["best"].get<int64_t>()), "1 of 1", boards[0]["date"]},
+        {"Easy", "-", "-", "-"}, {"Normal", "-", "-", "-"}, {"Expert", "-", "-", "-"}, {"Marathon", "-", "-", "-"},
+        {"Zoom", "-", "-", "-"}, {"Bird's Eye", "-", "-", "-"},
+        {"Impossible", shown(impossible), "2 of 2", boards[7]["date"]},
+        {"Dash", shown(dash), "1 of 1", boards[8]["date"]},
+    };
+    EXPECT_EQ(screenRows, expected);
+
+    // Another restart: the screen reads the same boards back.
+    screenRows.clear();
+    Launch(R"([{"at": 1.0, "action": "Leaderboards"}])", 10);
+    EXPECT_EQ(screenRows, expected);
 }
 
 TEST_F(ServicesJourney, ALevelOpenedStraightFromTheCommandLinePostsToItsOwnBoard) {

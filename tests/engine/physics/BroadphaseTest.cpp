@@ -205,6 +205,83 @@ TEST(OriginShift, MovingTheGridsOriginFindsWhatReFilingFinds) {
     EXPECT_GT(compare(24), 150);
 }
 
+// The shift as the map streamer makes it: the grid's origin moves, then the
+// chunks through Node::ShiftWithOrigin and the snake piece by piece. The
+// chunks' shapes are kept as they were, without a refresh or a full pass;
+// only the snake is refreshed, and rays find what a world that re-derives
+// and re-files everything finds. A chunk shifted by another offset than the
+// origin's, and the shift that sets the origin back to zero, are refreshed
+// like any move.
+TEST(OriginShift, ChunksShiftedWithTheOriginKeepTheirShapes) {
+    const PhysicsSettings manual{.syncMode = SyncMode::Manual};
+    SceneGraph sceneA;
+    PhysicsWorld shifting(manual);
+    PlayArea a = BuildPlayArea(sceneA, 8, 40, 100, 30);
+    SceneGraph sceneB;
+    PhysicsWorld refiling(manual);
+    PlayArea b = BuildPlayArea(sceneB, 8, 40, 100, 30);
+    for (PlayArea* area : {&a, &b}) area->poolRoot->SetParked(true);
+    const uint32_t chunkColliders = 225 + 40, snake = 30;
+    auto compare = [&](unsigned seed) {
+        refiling.Sync();
+        std::mt19937 rng(seed);
+        auto u = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        int hits = 0;
+        for (int i = 0; i < 600; ++i) {
+            const Vec3 o(u(-20, 20), u(-1, 4), u(-20, 20)), d(u(-1, 1), u(-1, 0.3f), u(-1, 1));
+            const float length = i % 3 == 0 ? kInfiniteDistance : u(0.1f, 12);
+            RaycastHit ha, hb;
+            const bool foundA = shifting.Raycast(o, d, length, LayerMask::Everything(), &ha);
+            const bool foundB = refiling.Raycast(o, d, length, LayerMask::Everything(), &hb);
+            EXPECT_EQ(foundA, foundB) << i;
+            if (!foundA || !foundB) continue;
+            ++hits;
+            EXPECT_NEAR(ha.distance, hb.distance, 2e-3f) << i;
+            EXPECT_EQ(ha.node->name, hb.node->name) << i;
+        }
+        return hits;
+    };
+    // The world walks by -offset (as seen from the snake), then the shift
+    // brings it back; `chunkOffset` is what the first chunk is shifted by.
+    auto shift = [&](Vec3 offset, Vec3 chunkOffset) {
+        for (PlayArea* area : {&a, &b}) {
+            for (Node* c : area->chunks) c->Translate(-offset);
+            for (Node* piece : area->snake) piece->Translate(-offset);
+        }
+        shifting.Raycast({0, 5, 0}, {0, -1, 0}, 10, LayerMask::Everything(), nullptr);
+        shifting.ShiftOrigin(offset);
+        for (size_t c = 0; c < a.chunks.size(); ++c) {
+            a.chunks[c]->ShiftWithOrigin(c == 0 ? chunkOffset : offset);
+            b.chunks[c]->Translate(c == 0 ? chunkOffset : offset);
+        }
+        for (PlayArea* area : {&a, &b})
+            for (Node* piece : area->snake) piece->Translate(offset);
+        shifting.Raycast({0, 5, 0}, {0, -1, 0}, 10, LayerMask::Everything(), nullptr);
+    };
+    shifting.Sync();
+    EXPECT_GT(compare(31), 150);
+
+    shift({-15, 0, 0}, {-15, 0, 0});
+    EXPECT_FALSE(shifting.LastSync().fullPass);
+    EXPECT_EQ(shifting.LastSync().refreshed, snake) << "the chunks kept their shapes";
+    EXPECT_GT(compare(32), 150);
+
+    shift({0, 0, 15}, {0, 0, 15.5f});
+    EXPECT_FALSE(shifting.LastSync().fullPass);
+    EXPECT_EQ(shifting.LastSync().refreshed, snake + chunkColliders) << "the chunk that moved otherwise";
+    EXPECT_GT(compare(33), 150);
+
+    bool rebased = false;
+    for (int step = 0; step < 16 && !rebased; ++step) {
+        const float before = std::fabs(shifting.Origin().x);
+        shift({150, 0, 0}, {150, 0, 0});
+        rebased = std::fabs(shifting.Origin().x) < before;
+    }
+    ASSERT_TRUE(rebased);
+    EXPECT_GE(shifting.LastSync().refreshed, 9 * chunkColliders) << "set back to zero: every shape is re-derived";
+    EXPECT_GT(compare(34), 150);
+}
+
 TEST(OriginShift, ASphereThatOnlyTurnsIsNotReFiled) {
     SceneGraph scene;
     PhysicsWorld world(PhysicsSettings{.syncMode = SyncMode::Manual});

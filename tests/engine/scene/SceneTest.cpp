@@ -172,6 +172,65 @@ TEST_F(Fixture, WorldTransformsFollowParents) {
     EXPECT_NEAR(child->Position().x, 8.0f, 1e-4f) << "local placement kept";
 }
 
+// The origin shift moves a chunk's root and with it every cached world
+// transform below, in one pass: the values must be exactly those a fresh
+// derivation gives, or floors and walls would creep by a rounding error at
+// every shift. Listeners of clean nodes hear the shift; a node that was
+// already dirty is left to be derived when asked.
+TEST_F(Fixture, ShiftingARootMovesItsSubtreeExactlyAsAFreshDerivation) {
+    struct Listener final : MoveListener {
+        int moved = 0, shifted = 0;
+        Vec3 offset{0.0f};
+        uint32_t versionBefore = 0;
+        void NodeMoved() override { ++moved; }
+        void NodeShifted(const Vec3& o, uint32_t before) override {
+            ++shifted;
+            offset = o;
+            versionBefore = before;
+        }
+    };
+    Node* root = scene.CreateNode("chunk");
+    root->SetLocalPosition({15, 0, -30});
+    Node* tree = scene.CreateNode("tree", root);
+    tree->SetLocalPosition({3.1f, 0.47f, 7.3f});
+    tree->SetLocalRotation(math::TurnY(33));
+    tree->SetLocalScale({1.3f, 0.9f, 1.3f});
+    Node* crown = scene.CreateNode("crown", tree);
+    crown->SetLocalPosition({0.37f, 1.1f, -0.21f});
+    crown->SetLocalRotation(math::TurnY(-71));
+    Node* floor = scene.CreateNode("floor", root);
+    Node* moving = scene.CreateNode("enemy part", floor);
+    std::vector<Node*> all = {root, tree, crown, floor, moving};
+    for (Node* n : all) (void)n->LocalToWorld();
+    floor->SetLocalPosition({4, 0.1f, 9});  // dirty at the shift: derived later
+    Listener onCrown, onMoving;
+    crown->AddMoveListener(&onCrown);
+    moving->AddMoveListener(&onMoving);
+    const uint32_t crownVersion = crown->WorldVersion();
+
+    const Vec3 offset(-15, 0, 30);
+    root->ShiftWithOrigin(offset);
+    std::vector<Mat4> shifted;
+    for (Node* n : all) shifted.push_back(n->LocalToWorld());
+    EXPECT_EQ(onCrown.shifted, 1);
+    EXPECT_EQ(onCrown.moved, 0);
+    EXPECT_EQ(onCrown.offset, offset);
+    EXPECT_EQ(onCrown.versionBefore, crownVersion);
+    EXPECT_GT(crown->WorldVersion(), crownVersion) << "a cache keyed on the version sees the move";
+    EXPECT_EQ(onMoving.shifted + onMoving.moved, 0) << "dirty already: it was told when it turned dirty";
+    EXPECT_EQ(root->Position(), Vec3(0, 0, 0));
+
+    root->SetLocalPosition(root->LocalPosition());  // everything below derived afresh
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->LocalToWorld(), shifted[i]) << all[i]->name;
+
+    // Below a parent it is a plain move.
+    tree->ShiftWithOrigin({1, 0, 0});
+    EXPECT_NEAR(tree->Position().x, 3.1f + 1.0f, 1e-5f);
+    EXPECT_EQ(onCrown.moved, 2);
+    crown->RemoveMoveListener(&onCrown);
+    moving->RemoveMoveListener(&onMoving);
+}
+
 TEST_F(Fixture, LookupsOnNodesAncestorsChildrenAndTheScene) {
     Node* root = scene.CreateNode("root");
     root->AddComponent<Data>()->value = 1;

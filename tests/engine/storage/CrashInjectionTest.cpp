@@ -6,50 +6,20 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/KeyValueStore.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriteFaults.h"
 
 namespace fs = std::filesystem;
 using eng::KeyValueStore;
 using eng::files::WriteStep;
+using tw_test::Pending;
+using tw_test::WriteFault;
 
 namespace {
-
-const WriteStep kSteps[] = {WriteStep::Open, WriteStep::Write, WriteStep::Sync,
-                            WriteStep::Close, WriteStep::Rename, WriteStep::FolderSync};
-const char* Name(WriteStep s) {
-    switch (s) {
-        case WriteStep::Open: return "open";
-        case WriteStep::Write: return "write";
-        case WriteStep::Sync: return "sync";
-        case WriteStep::Close: return "close";
-        case WriteStep::Rename: return "rename";
-        case WriteStep::FolderSync: return "folder sync";
-    }
-    return "?";
-}
-
-// Installs a fault at one step for as long as it lives.
-struct Fault {
-    explicit Fault(WriteStep at, int result) {
-        eng::files::SetWriteFaultHook([at, result](WriteStep s, const fs::path&) { return s == at ? result : 0; });
-    }
-    ~Fault() { eng::files::SetWriteFaultHook({}); }
-};
-
-std::vector<fs::path> Temporaries(const fs::path& dir) {
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (eng::files::IsWriteTemporary(e.path().filename().string())) out.push_back(e.path());
-    return out;
-}
-
-// What the disk may hold of a write that did not finish.
-enum class Pending { Written, Dropped, Garbled };
 
 struct CrashTest : ::testing::Test {
     tw_test::TempDir dir;
@@ -67,24 +37,19 @@ struct CrashTest : ::testing::Test {
 
 TEST_F(CrashTest, AfterACrashAtAnyStepTheLoaderFindsTheOldOrTheNewContent) {
     const std::string oldBytes = eng::files::ReadWholeFile(file).value();
-    for (WriteStep step : kSteps) {
-        for (Pending pending : {Pending::Written, Pending::Dropped, Pending::Garbled}) {
-            SCOPED_TRACE(std::string(Name(step)) + " / " + std::to_string(int(pending)));
+    for (WriteStep step : tw_test::kWriteSteps) {
+        for (Pending pending : tw_test::kPendings) {
+            SCOPED_TRACE(std::string(tw_test::StepName(step)) + " / " + std::to_string(int(pending)));
             ASSERT_TRUE(eng::files::WriteWholeFile(file, oldBytes));
             std::string newBytes;
             {
                 KeyValueStore store(file);
                 store.SetInt("SnakeCurrency", 11);
                 store.SetFloat("level1", 6.0f);
-                Fault crash(step, eng::files::kStopHere);
+                WriteFault crash(step, eng::files::kStopHere);
                 store.Flush();
             }  // the process "dies": nothing more is written
-            // What the crash left of the write in flight.
-            for (const fs::path& temp : Temporaries(dir.Path())) {
-                if (pending == Pending::Dropped) std::ofstream(temp, std::ios::trunc);
-                else if (pending == Pending::Garbled) std::ofstream(temp, std::ios::trunc) << "{\"SnakeCurr\x01\xff";
-                else if (step == WriteStep::Rename) fs::rename(temp, file);  // the rename made it to disk
-            }
+            tw_test::CrashLeaves(dir.Path(), file, step, pending);
             eng::LogCapture log;
             KeyValueStore after(file);
             EXPECT_EQ(log.CountLevel(eng::LogLevel::Warning) + log.CountLevel(eng::LogLevel::Error), 0);
@@ -92,7 +57,7 @@ TEST_F(CrashTest, AfterACrashAtAnyStepTheLoaderFindsTheOldOrTheNewContent) {
             ASSERT_TRUE(coins == 10 || coins == 11) << coins;
             EXPECT_EQ(after.GetFloat("level1", -1), coins == 10 ? 5.0f : 6.0f) << "old or new, never a mix";
             EXPECT_EQ(after.GetString("SnakeLook"), "Coral");
-            EXPECT_TRUE(Temporaries(dir.Path()).empty()) << "the next start removes what the crash left";
+            EXPECT_TRUE(tw_test::WriteTemporaries(dir.Path()).empty()) << "the next start removes what the crash left";
         }
     }
 }
@@ -101,11 +66,11 @@ TEST_F(CrashTest, AFullOrFailingDiskLeavesTheOldFileAndWarnsOnce) {
     const std::string oldBytes = eng::files::ReadWholeFile(file).value();
     for (WriteStep step : {WriteStep::Open, WriteStep::Write, WriteStep::Sync, WriteStep::Close, WriteStep::Rename}) {
         for (int error : {ENOSPC, EIO, EROFS}) {
-            SCOPED_TRACE(std::string(Name(step)) + " / " + std::to_string(error));
+            SCOPED_TRACE(std::string(tw_test::StepName(step)) + " / " + std::to_string(error));
             KeyValueStore store(file);
             eng::LogCapture log;
             {
-                Fault fault(step, error);
+                WriteFault fault(step, error);
                 store.SetInt("SnakeCurrency", 12);
                 EXPECT_FALSE(store.Flush());
                 EXPECT_FALSE(store.Flush());
@@ -115,7 +80,7 @@ TEST_F(CrashTest, AFullOrFailingDiskLeavesTheOldFileAndWarnsOnce) {
             EXPECT_EQ(log.Lines().size(), 1u);
             EXPECT_NE(log.Lines()[0].text.find(file.string()), std::string::npos);
             EXPECT_EQ(eng::files::ReadWholeFile(file), oldBytes) << "byte for byte";
-            EXPECT_TRUE(Temporaries(dir.Path()).empty());
+            EXPECT_TRUE(tw_test::WriteTemporaries(dir.Path()).empty());
             EXPECT_TRUE(store.IsDirty()) << "the change waits for a disk that works";
         }
     }

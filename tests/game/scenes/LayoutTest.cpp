@@ -15,10 +15,12 @@
 #include "engine/render/UISlider.h"
 #include "engine/render/UIText.h"
 #include "engine/scene/SceneGraph.h"
+#include "engine/services/HouseAdvertising.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/frontend/MenuController.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/scenes/Scenes.h"
+#include "game/services/ServicesConfig.h"
 #include "game/snake/GameManager.h"
 #include "tests/support/TempDir.h"
 
@@ -61,10 +63,12 @@ std::string Path(const eng::Node* n) {
     return s;
 }
 
-// Everything under `root` (a screen, a dialogue) that shows.
-void Check(const eng::Node* root, eng::Vec2 screen, const std::string& what) {
+// Everything under `root` (a screen, a dialogue) that shows, with what
+// `also` shows beside it (the banner over the menu's screens).
+void Check(const eng::Node* root, eng::Vec2 screen, const std::string& what, const eng::Node* also = nullptr) {
     std::vector<Element> e;
     Collect(root, screen, e);
+    if (also) Collect(also, screen, e);
     ASSERT_FALSE(e.empty()) << what;
     const float slack = 0.5f;
     for (const Element& a : e) {
@@ -84,8 +88,11 @@ void Check(const eng::Node* root, eng::Vec2 screen, const std::string& what) {
 
 const eng::Node* Find(eng::SceneGraph& g, const char* path) {
     for (eng::Node* r : g.Roots())
-        if (r->name == "Canvas")
+        if (r->name == "Canvas" || r->name == "House Banner") {
             if (eng::Node* n = r->FindChild(path)) return n;
+            if (eng::Node* screens = r->FindChild("Screens"))  // the menu's, kept below the banner
+                if (eng::Node* n = screens->FindChild(path)) return n;
+        }
     return nullptr;
 }
 
@@ -96,7 +103,10 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
     eng::KeyValueStore store(dir.Path() / "prefs.json");
     eng::KeyValueStore* previous = eng::KeyValueStore::SetCurrent(&store);
     store.SetInt("tutorialSkipped", 1);
-    const eng::Vec2 sizes[] = {{360, 640}, {640, 360}, {1280, 720}, {720, 1280}, {2560, 1440}, {360, 780}};
+    const eng::Vec2 sizes[] = {{360, 640}, {640, 360}, {1280, 720}, {720, 1280}, {2560, 1440}, {360, 780}, {390, 844}};
+    // The house banner shows on the menu: every screen there leaves it room.
+    eng::services::HouseAdvertising ads(ServicesConfig::Get().houseBanner);
+    eng::services::Advertising::Install(&ads);
     {
         eng::Runtime rt;
         RegisterScenes(rt.Scene());
@@ -109,14 +119,16 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
             eng::SceneGraph& g = rt.Scene();
             MenuController* menu = MenuController::Current();
             ASSERT_TRUE(menu);
-            Check(Find(g, "Levels"), size, at + " carousel");
+            const eng::Node* banner = Find(g, "Banner");
+            ASSERT_TRUE(banner && banner->ActiveSelf()) << "the house banner shows on the menu";
+            Check(Find(g, "Levels"), size, at + " carousel", banner);
             // Every screen in turn, through the menu actions, after its fade.
             for (auto [action, screen] : {std::pair{"Settings", "Settings Screen"}, {"Credits", "Credits Screen"},
                                           {"Store", "Store Screen"}}) {
                 menu->buttonBeingPressed = false;
                 menu->InvokeAction(action);
                 rt.Run(20, 1.0f / 60);
-                Check(Find(g, screen), size, at + " " + screen);
+                Check(Find(g, screen), size, at + " " + screen, banner);
             }
             menu->buttonBeingPressed = false;
             menu->InvokeAction("Quit");  // asks first: the dialogue over everything
@@ -142,6 +154,7 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
             pause->Show(false);
         }
     }
+    eng::services::Advertising::Install(nullptr);
     eng::KeyValueStore::SetCurrent(previous);
     eng::Screen::SetSize({1080, 1920});
 }

@@ -7,6 +7,7 @@
 #include "engine/tween/Animations.h"
 #include "game/world/ObjectPool.h"
 #include "tests/game/world/WorldFixture.h"
+#include "tests/support/PlayingLevel.h"
 
 using namespace tarrowin;
 
@@ -127,4 +128,30 @@ TEST_F(Pool, AnimationsPauseWhenParkedAndRestartWhenHandedOut) {
     float x = n->FindChild("body")->LocalPosition().x;
     rt.Run(20, 0.02f);
     EXPECT_EQ(n->FindChild("body")->LocalPosition().x, x) << "paused again";
+}
+
+// Every pooled pickup and enemy keeps its animation's tween for as long as
+// it lives, so the tween pool is sized as the pools are built. A seeded
+// minute of play, with the restarts after each game over, never grows it
+// after the level has warmed up (nor says "Tween pool full").
+TEST(PoolTweens, ASeededMinuteOfPlayNeverGrowsTheTweenPoolAfterWarmUp) {
+    eng::LogCapture log;
+    tw_test::PlayingLevel level(0, 11);
+    level.PlayFor(2.0f);
+    const eng::TweenStats warm = level.Runtime().Tweens().Stats();
+    EXPECT_GT(warm.reserved, 0) << "the pools asked for room for their animations";
+    EXPECT_LE(warm.alive, warm.capacity);
+    int restarts = 0;
+    bool wasPlaying = true;
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        level.Tick();
+        const bool playing = level.Playing();
+        restarts += wasPlaying && !playing;
+        wasPlaying = playing;
+    }
+    const eng::TweenStats after = level.Runtime().Tweens().Stats();
+    EXPECT_EQ(after.capacity, warm.capacity);
+    EXPECT_EQ(after.grown, warm.grown);
+    EXPECT_FALSE(log.ContainsSubstring("Tween pool full"));
+    RecordProperty("restarts", restarts);
 }

@@ -81,6 +81,45 @@ TEST_F(Streaming, AStepAlongXRepositionsBuildsAndTearsDown) {
     EXPECT_FALSE(west) << "torn down and removed";
 }
 
+// Seen from the snake, the world does not move at a shift: every node of
+// the chunks that stay stands where it stood relative to the head. Blocks
+// on whole cells keep it exactly (differences taken in double, where
+// subtracting two floats rounds nothing); parts turned or scaled under
+// them within a rounding of their own.
+TEST_F(Streaming, AShiftKeepsEveryStandingNodeWhereItWasRelativeToTheSnake) {
+    head->SetPosition({15.2f, 1, 7.3f});  // over the border: the next check shifts
+    struct Seen {
+        eng::Ref<eng::Node> node;
+        bool onCell;
+        glm::dvec3 fromHead;
+    };
+    std::vector<Seen> seen;
+    auto fromHead = [&](eng::Node* n) { return glm::dvec3(n->Position()) - glm::dvec3(head->Position()); };
+    for (const char* key : {"0+-1", "0+0", "0+1", "1+-1", "1+0", "1+1"}) {
+        std::vector<eng::Node*> stack{map->chunksInMemory[key].Get()};
+        while (!stack.empty()) {
+            eng::Node* n = stack.back();
+            stack.pop_back();
+            seen.push_back({n, n->Parent() && !n->Parent()->Parent(), fromHead(n)});
+            for (eng::Node* c : n->Children()) stack.push_back(c);
+        }
+    }
+    ASSERT_GT(seen.size(), 6u * 225u);
+    ASSERT_TRUE(map->CheckOriginShift());
+    size_t exact = 0;
+    for (const Seen& s : seen) {
+        ASSERT_TRUE(s.node) << "a standing chunk lost a node";
+        const glm::dvec3 now = fromHead(s.node.Get());
+        if (s.onCell) {
+            EXPECT_EQ(now, s.fromHead) << s.node->name;
+            ++exact;
+        } else {
+            EXPECT_NEAR(glm::length(now - s.fromHead), 0.0, 1e-5) << s.node->name;
+        }
+    }
+    EXPECT_GT(exact, 6u * 225u);
+}
+
 TEST_F(Streaming, ADiagonalExitShiftsBothAxesAndBuildsFive) {
     size_t chunksBefore = rt.Scene().Roots().size();
     head->SetPosition({15.5f, 1, -0.5f});
