@@ -128,14 +128,16 @@ test('the menu\'s Quit leaves the page once the saves are kept: a window opened 
                                  label, { timeout: 20000 });
       const [x, y] = await buttonAt(page, label);
       await page.mouse.click(x, y);
+      if (label === 'Quit') await page.waitForTimeout(1000);  // the menu takes one press at a time
     }
   };
   const opener = await context.newPage();
   await opener.goto(`${env.origin}/manifest.webmanifest`);
   const [game] = await Promise.all([context.waitForEvent('page'),
                                     opener.evaluate((o) => { window.open(`${o}/?nosw`); }, env.origin)]);
+  const closed = game.waitForEvent('close', { timeout: 60000 });  // may come as soon as Confirm is pressed
   await quit(game);
-  await game.waitForEvent('close', { timeout: 20000 });
+  await closed;
 
   // A tab the player browsed to the game in: back where they came from.
   const tab = await context.newPage();
