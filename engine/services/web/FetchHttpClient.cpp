@@ -77,7 +77,7 @@ std::unique_ptr<HttpClient> MakePlatformHttpClient() { return std::make_unique<F
 
 std::string PageOrigin() {
     char* origin = reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT({
-        var text = (typeof location !== 'undefined' && location.origin) ? location.origin : '';
+        var text = (typeof location !== "undefined" && location.origin) ? location.origin : "";
         var size = lengthBytesUTF8(text) + 1;
         var out = _malloc(size);
         stringToUTF8(text, out, size);
