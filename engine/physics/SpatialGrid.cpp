@@ -17,6 +17,7 @@ void SpatialGrid::Reserve(size_t proxies, size_t cells) {
     footprints_.reserve(proxies);
     large_.reserve(64);
     cells_.reserve(cells);
+    spare_.reserve(cells);
     size_t buckets = 64;
     while (buckets < cells * 2) buckets *= 2;
     if (buckets > buckets_.size()) Rehash(buckets);
@@ -47,11 +48,24 @@ int32_t SpatialGrid::Find(int32_t x, int32_t z) const {
 
 uint32_t SpatialGrid::FindOrAdd(int32_t x, int32_t z) {
     if (int32_t c = Find(x, z); c >= 0) return uint32_t(c);
-    if ((cells_.size() + 1) * 2 > buckets_.size()) Rehash(buckets_.size() * 2);
     const uint64_t key = Key(x, z);
-    const uint32_t cell = static_cast<uint32_t>(cells_.size());
-    cells_.push_back({key, {}});
-    cells_.back().entries.reserve(8);
+    // An empty cell elsewhere takes the new place: no footprint lists it.
+    uint32_t cell = UINT32_MAX;
+    while (!spare_.empty() && cell == UINT32_MAX) {
+        const uint32_t c = spare_.back();
+        spare_.pop_back();
+        cells_[c].spare = false;
+        if (cells_[c].entries.empty()) cell = c;
+    }
+    if (cell != UINT32_MAX) {
+        EraseKey(cells_[cell].key);
+        cells_[cell].key = key;
+    } else {
+        if ((cells_.size() + 1) * 2 > buckets_.size()) Rehash(buckets_.size() * 2);
+        cell = static_cast<uint32_t>(cells_.size());
+        cells_.push_back({key, {}});
+        cells_.back().entries.reserve(8);
+    }
     const size_t mask = buckets_.size() - 1;
     size_t i = Hash(key) & mask;
     while (buckets_[i].cell >= 0) i = (i + 1) & mask;
@@ -69,6 +83,27 @@ void SpatialGrid::Rehash(size_t count) {
     }
 }
 
+// Linear probing without tombstones: the entries after the erased one
+// that would no longer be reached from their home bucket move back.
+void SpatialGrid::EraseKey(uint64_t key) {
+    const size_t mask = buckets_.size() - 1;
+    size_t i = Hash(key) & mask;
+    while (buckets_[i].key != key || buckets_[i].cell < 0) {
+        if (buckets_[i].cell < 0) return;
+        i = (i + 1) & mask;
+    }
+    for (size_t j = i;;) {
+        j = (j + 1) & mask;
+        if (buckets_[j].cell < 0) break;
+        const size_t home = Hash(buckets_[j].key) & mask;
+        const bool reachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (reachable) continue;
+        buckets_[i] = buckets_[j];
+        i = j;
+    }
+    buckets_[i] = Bucket{};
+}
+
 void SpatialGrid::Unlist(uint32_t id) {
     Footprint& f = footprints_[id];
     if (f.kind == kCells) {
@@ -78,6 +113,10 @@ void SpatialGrid::Unlist(uint32_t id) {
             const uint32_t moved = entries.back().id;
             entries[slot] = entries.back();
             entries.pop_back();
+            if (entries.empty() && !cells_[f.cell[k]].spare) {
+                cells_[f.cell[k]].spare = true;
+                spare_.push_back(f.cell[k]);
+            }
             if (slot < entries.size()) {
                 Footprint& m = footprints_[moved];
                 for (int j = 0; j < m.count; ++j)

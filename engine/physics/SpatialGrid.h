@@ -8,8 +8,10 @@
 // touches, up to kMaxCellsPerProxy cells, with a copy of its box, so a ray
 // tests a cell's boxes in one run through memory; a larger box goes to a
 // short list that every ray tests. Placing, moving and removing a proxy are O(cells it
-// touches) with no search; cells are kept once made, so after warm-up
-// nothing allocates.
+// touches) with no search. A cell left empty is taken for the next new
+// cell, so the grid holds about as many cells as the colliders cover at
+// once, however far they travel over a session; after warm-up nothing
+// allocates.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -69,6 +71,7 @@ private:
     struct Cell {
         uint64_t key;
         std::vector<Entry> entries;
+        bool spare = false;  // listed in spare_ (it may have filled again since)
     };
     struct Bucket {
         uint64_t key = 0;
@@ -87,6 +90,7 @@ private:
     int32_t Find(int32_t x, int32_t z) const;
     uint32_t FindOrAdd(int32_t x, int32_t z);
     void Rehash(size_t buckets);
+    void EraseKey(uint64_t key);
     void Unlist(uint32_t id);
 
     float cellSize_;
@@ -95,6 +99,7 @@ private:
     std::vector<Cell> cells_;
     std::vector<Bucket> buckets_;  // open addressing, power-of-two size
     std::vector<uint32_t> large_;
+    std::vector<uint32_t> spare_;  // cells that were left empty, newest last
     Aabb occupied_;
     Rect occupiedCells_;
 };

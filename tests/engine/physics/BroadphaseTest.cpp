@@ -389,3 +389,33 @@ TEST(SyncPolicy, MovesAreSeenFromTheNextTimeStep) {
 }
 
 }  // namespace
+
+// Colliders that travel over a whole session (a snake's world streamed for
+// hundreds of runs) must not leave a trail of empty cells behind them: the
+// grid is as large as what it covers at once, and still finds everything.
+TEST(Broadphase, CellsLeftBehindAreTakenForNewOnes) {
+    SpatialGrid grid(2.0f);
+    constexpr uint32_t kProxies = 300;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> jitter(-40.0f, 40.0f);
+    std::vector<Vec3> at(kProxies);
+    auto boxAt = [](Vec3 c) { return Aabb{c - Vec3(0.5f), c + Vec3(0.5f)}; };
+    size_t afterFirstSweep = 0;
+    for (int step = 0; step < 400; ++step) {
+        // The whole group drifts 3 units a step along a long diagonal.
+        const Vec3 centre(float(step) * 3.0f, 0, float(step) * -2.0f);
+        for (uint32_t id = 0; id < kProxies; ++id) {
+            at[id] = centre + Vec3(jitter(rng), 0, jitter(rng));
+            grid.Place(id, boxAt(at[id]));
+        }
+        if (step == 20) afterFirstSweep = grid.CellCount();
+        if (step % 50 == 49) {
+            // Every proxy is found where it is, and the cells it left hold nothing.
+            for (uint32_t id = 0; id < kProxies; ++id) ASSERT_GE(grid.CountAt(at[id].x, at[id].z), 1u) << id;
+            EXPECT_EQ(grid.CountAt(centre.x - 600, centre.z + 400), 0u);
+        }
+    }
+    EXPECT_LT(grid.CellCount(), afterFirstSweep * 2) << "the grid grew with the distance travelled";
+    for (uint32_t id = 0; id < kProxies; ++id) grid.Remove(id);
+    for (uint32_t id = 0; id < kProxies; ++id) EXPECT_EQ(grid.CountAt(at[id].x, at[id].z), 0u);
+}
