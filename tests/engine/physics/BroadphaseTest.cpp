@@ -22,6 +22,28 @@ struct PlayAreaFixture : ::testing::Test {
     PlayArea area = BuildPlayArea(scene, 1);
 };
 
+// Casts the same seeded rays into two worlds that should hold the same
+// shapes, and expects the same hits; returns how many hit.
+int SameHits(PhysicsWorld& a, PhysicsWorld& b, unsigned seed, int rays) {
+    std::mt19937 rng(seed);
+    auto u = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    int hits = 0;
+    for (int i = 0; i < rays; ++i) {
+        const Vec3 o(u(-20, 20), u(-1, 4), u(-20, 20)), d(u(-1, 1), u(-1, 0.3f), u(-1, 1));
+        const float length = i % 3 == 0 ? kInfiniteDistance : u(0.1f, 12);
+        RaycastHit ha, hb;
+        const bool foundA = a.Raycast(o, d, length, LayerMask::Everything(), &ha);
+        const bool foundB = b.Raycast(o, d, length, LayerMask::Everything(), &hb);
+        EXPECT_EQ(foundA, foundB) << i;
+        if (!foundA || !foundB) continue;
+        ++hits;
+        EXPECT_NEAR(ha.distance, hb.distance, 2e-3f) << i;
+        EXPECT_NEAR(ha.point.x, hb.point.x, 2e-3f) << i;
+        EXPECT_EQ(ha.node->name, hb.node->name) << i;
+    }
+    return hits;
+}
+
 TEST_F(PlayAreaFixture, ShortRaysTestOnlyTheCollidersNearThem) {
     ASSERT_GT(world.ColliderCount(), 4900u);
     struct Case {
@@ -140,25 +162,7 @@ TEST(OriginShift, MovingTheGridsOriginFindsWhatReFilingFinds) {
     ASSERT_EQ(shifting.ColliderCount(), refiling.ColliderCount());
     PhysicsWorld* worlds[2] = {&shifting, &refiling};
     PlayArea* areas[2] = {&a, &b};
-    auto compare = [&](unsigned seed) {
-        std::mt19937 rng(seed);
-        auto u = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-        int hits = 0;
-        for (int i = 0; i < 800; ++i) {
-            const Vec3 o(u(-20, 20), u(-1, 4), u(-20, 20)), d(u(-1, 1), u(-1, 0.3f), u(-1, 1));
-            const float length = i % 3 == 0 ? kInfiniteDistance : u(0.1f, 12);
-            RaycastHit ha, hb;
-            const bool foundA = shifting.Raycast(o, d, length, LayerMask::Everything(), &ha);
-            const bool foundB = refiling.Raycast(o, d, length, LayerMask::Everything(), &hb);
-            EXPECT_EQ(foundA, foundB) << i;
-            if (!foundA || !foundB) continue;
-            ++hits;
-            EXPECT_NEAR(ha.distance, hb.distance, 2e-3f) << i;
-            EXPECT_NEAR(ha.point.x, hb.point.x, 2e-3f) << i;
-            EXPECT_EQ(ha.node->name, hb.node->name) << i;
-        }
-        return hits;
-    };
+    auto compare = [&](unsigned seed) { return SameHits(shifting, refiling, seed, 800); };
     // The snake walks a chunk on (everything moves, as in play), then the
     // origin shift brings it all back: the scene stays where it was while
     // the grid's origin drifts.
@@ -224,22 +228,7 @@ TEST(OriginShift, ChunksShiftedWithTheOriginKeepTheirShapes) {
     const uint32_t chunkColliders = 225 + 40, snake = 30;
     auto compare = [&](unsigned seed) {
         refiling.Sync();
-        std::mt19937 rng(seed);
-        auto u = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-        int hits = 0;
-        for (int i = 0; i < 600; ++i) {
-            const Vec3 o(u(-20, 20), u(-1, 4), u(-20, 20)), d(u(-1, 1), u(-1, 0.3f), u(-1, 1));
-            const float length = i % 3 == 0 ? kInfiniteDistance : u(0.1f, 12);
-            RaycastHit ha, hb;
-            const bool foundA = shifting.Raycast(o, d, length, LayerMask::Everything(), &ha);
-            const bool foundB = refiling.Raycast(o, d, length, LayerMask::Everything(), &hb);
-            EXPECT_EQ(foundA, foundB) << i;
-            if (!foundA || !foundB) continue;
-            ++hits;
-            EXPECT_NEAR(ha.distance, hb.distance, 2e-3f) << i;
-            EXPECT_EQ(ha.node->name, hb.node->name) << i;
-        }
-        return hits;
+        return SameHits(shifting, refiling, seed, 600);
     };
     // The world walks by -offset (as seen from the snake), then the shift
     // brings it back; `chunkOffset` is what the first chunk is shifted by.
