@@ -115,7 +115,6 @@ using namespace uikit;
 
 const eng::Color kDim{0.10f, 0.16f, 0.24f, 1};
 const eng::Color kDanger{0.93f, 0.42f, 0.36f, 1};
-const eng::Color kQuiet{0.80f, 0.86f, 0.93f, 1};
 
 // Everything the menu's screens are made of, for the layout pass.
 struct MenuParts {
