@@ -143,14 +143,19 @@ float LevelSelector::TotalBestTimes(int count) {
 
 int LevelSelector::UpdateTotalLevel() {
     float sum = 0;
+    bool anyPlayed = false;
     for (int b = 1; b <= Count(); ++b) {
         if (std::optional<float> v = StoredRecords::BestTime(BestTimeKey(b - 1))) {
             eng::Log::Info("Score ", *v);
             sum += *v;
+            anyPlayed = true;
         }
     }
     const int scoreMillis = static_cast<int>(sum * 1000.0f);
     eng::Log::Info("Total score: ", scoreMillis);
+    // Before any level has a best time there is no total: posting the zero
+    // would put the player on the total board with a time never played.
+    if (!anyPlayed) return scoreMillis;
     if (Leaderboards* boards = Leaderboards::Instance.Get()) boards->OnAddScoreToLeaderboard(scoreMillis, -1);
     if (OnPostTotal) OnPostTotal(scoreMillis);
     return scoreMillis;

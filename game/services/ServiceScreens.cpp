@@ -275,10 +275,15 @@ void GamesServiceScreen::ShowLeaderboards(const std::vector<BoardStanding>& boar
     std::vector<std::vector<std::string>> rows{{"Board", "Best", "Rank", "Date"}};
     std::vector<std::string> links;
     for (const BoardStanding& b : boards) {
-        const std::string best = b.best ? BoardTime(*b.best) : "-";
+        // No time at all is no entry: earlier versions posted a zero total
+        // before any level was played, and it stays in the boards they kept.
+        const bool played = b.best && *b.best > 0;
+        const std::string best = played ? BoardTime(*b.best) : "-";
         // An online board does not say how many players it holds.
-        const std::string rank = b.rank <= 0 ? "-" : b.players > 0 ? eng::Str(b.rank, " of ", b.players) : eng::ToText(b.rank);
-        rows.push_back({b.displayName, best, rank, b.date.empty() ? "-" : b.date});
+        const std::string rank = !played || b.rank <= 0 ? "-"
+                                 : b.players > 0       ? eng::Str(b.rank, " of ", b.players)
+                                                       : eng::ToText(b.rank);
+        rows.push_back({b.displayName, best, rank, !played || b.date.empty() ? "-" : b.date});
         links.push_back(b.id);
     }
     showingAchievements_ = false;

@@ -112,6 +112,38 @@ TEST_F(ServicesJourney, RunsReachTheirBoardsTheScreenShowsThemRankedAndARestartK
     EXPECT_EQ(screenRows, expected);
 }
 
+TEST_F(ServicesJourney, AMenuVisitedBeforeAnyRunPutsNoTotalOnTheBoard) {
+    // The local sign-in answers at once, so the menu's total reaches a
+    // signed-in board on the very first launch: with nothing played it must
+    // not stand there as a time and a rank.
+    eng::LogCapture log;
+    Launch(R"([{"at": 1.0, "action": "Leaderboards"}])", 10);
+    EXPECT_EQ(log.Count("Login Sucess"), 1);
+    EXPECT_TRUE(log.Contains("Total score: 0"));
+    EXPECT_TRUE(Boards()[0]["best"].is_null());
+    const std::vector<std::string> noTotal{ServicesConfig::Get().totalBoardName, "-", "-", "-"};
+    ASSERT_GE(screenRows.size(), 2u);
+    EXPECT_EQ(screenRows[1], noTotal);
+
+    // The zero an earlier version posted stays in the player's boards: it
+    // is still no time and no rank.
+    {
+        eng::DataFolder::Set(game.DataDir());
+        eng::services::LocalGamesService::Settings s;
+        s.boards = ServicesConfig::Get().Boards();
+        eng::services::LocalGamesService earlier(s);
+        earlier.Authenticate([](bool) {});
+        earlier.ReportScore(0, ServicesConfig::Get().totalBoardId, [](bool) {});
+        eng::services::MainThread::Discard();
+        eng::DataFolder::Set({});
+    }
+    ASSERT_EQ(Boards()[0]["best"], 0);
+    screenRows.clear();
+    Launch(R"([{"at": 1.0, "action": "Leaderboards"}])", 10);
+    ASSERT_GE(screenRows.size(), 2u);
+    EXPECT_EQ(screenRows[1], noTotal);
+}
+
 TEST_F(ServicesJourney, ALevelOpenedStraightFromTheCommandLinePostsToItsOwnBoard) {
     // As a link's ?level=7 opens it: no menu before, the run to game over.
     game.level = 7;
