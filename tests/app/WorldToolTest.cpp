@@ -51,7 +51,10 @@ TEST(WorldTool, JsonMatchesTheTextMapAndTakenPickupsStayEmpty) {
     int pickups = 0;
     for (const auto& c : j["cells"])
         if (c["pickup"].get<bool>()) {
-            taken += (taken.empty() ? "" : ";") + std::to_string(c["x"].get<int>()) + "," + std::to_string(c["y"].get<int>());
+            // Appended piece by piece: g++ 12 at -O2 reports a false -Wrestrict
+            // inside the standard library's operator+(const char*, string&&).
+            if (!taken.empty()) taken += ';';
+            taken += std::to_string(c["x"].get<int>()) + "," + std::to_string(c["y"].get<int>());
             ++pickups;
         }
     ASSERT_GT(pickups, 0) << "offset 777 should give chunk 0,0 a pickup";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/render/Screen.h"
 #include "game/foundation/StoredRecords.h"
 #include "tests/game/frontend/FrontEndFixture.h"
@@ -45,7 +46,9 @@ TEST_F(Carousel, EachChangeRestartsThePreviewBlendAndTheLastToFinishShowsTheSele
     auto material = std::make_shared<eng::Material>("preview");
     sel->levelPreview = rt.Scene().CreateNode("preview")->AddComponentWith<eng::UIImage>(
         [&](eng::UIImage& i) { i.material = material; });
-    for (int i = 0; i < 3; ++i) sel->levelPreviewTextures.push_back(eng::Texture::Solid("p" + std::to_string(i), 2, 2, {1, 1, 1, 1}));
+    // Str rather than "p" + std::to_string(i): g++ 12 at -O2 reports a false
+    // -Wrestrict inside the standard library's operator+ for that one.
+    for (int i = 0; i < 3; ++i) sel->levelPreviewTextures.push_back(eng::Texture::Solid(eng::Str("p", i), 2, 2, {1, 1, 1, 1}));
     sel->ChangeSelection(1);
     EXPECT_EQ(material->GetTexture("_TransitionTexture"), sel->levelPreviewTextures[1]);
     Wait(0.2f);
