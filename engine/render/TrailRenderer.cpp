@@ -14,6 +14,11 @@ TrailRenderer::~TrailRenderer() { RenderRegistry::Get().trails_.Remove(slot_); }
 void TrailRenderer::Awake() { RenderRegistry::Get().trails_.Add(this, slot_); }
 void TrailRenderer::Update() { Tick(Time::DeltaTime()); }
 
+Color TrailRenderer::ColorAt(float f) const {
+    const float share = fadeShare > 0 ? fadeShare : 1.0f;
+    return math::Lerp(endColor, startColor, std::clamp(f / share, 0.0f, 1.0f));
+}
+
 void TrailRenderer::Tick(float dt) {
     if (dt > 0) clock_ += dt;
     while (count_ > 0 && clock_ - ring_[head_].time > time) {

@@ -36,6 +36,12 @@ public:
     float endWidth = 0.0f;    // at the oldest
     Color startColor{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
+    // The share of the trail, from its oldest end, over which the colour
+    // blends from endColor to startColor; the newer rest is startColor.
+    float fadeShare = 1.0f;
+    // Lies flat across the world's up axis (a track on the ground) instead
+    // of turning its face to the camera.
+    bool flat = false;
     MaterialRef material;
     bool emitting = true;  // lays new points; aging goes on regardless
 
@@ -45,6 +51,8 @@ public:
 
     void AddPosition(const Vec3& world);
     void Clear();
+    // The colour at f, 0 the oldest point .. 1 the newest.
+    Color ColorAt(float f) const;
     int PositionCount() const { return count_; }
     // Index 0 is the oldest point. Out of range: a warning, and the origin.
     Vec3 GetPosition(int i) const;

@@ -24,9 +24,15 @@ public:
     eng::Ref<eng::UIText> popupTitleText, popupDescriptionText;
     eng::Ref<eng::UIImage> achievementIconPopup;
     eng::Ref<eng::AnimationPlayer> animator;
+    static constexpr float kHeight = 176;
+    static constexpr float kShownY = -170;
+    // How far down from the top edge of its canvas the pop-up reaches while
+    // it rests in view: screens shown under it keep their text below that.
+    static constexpr float kShownBottom = -kShownY + kHeight;
+
     // Where the pop-up rests while shown (under the run's clock), and where
     // it waits hidden above the top edge.
-    float shownY = -170;
+    float shownY = kShownY;
     float hiddenY = 260;
 
     void Start() override;

@@ -173,7 +173,8 @@ void BuildListPanel(eng::SceneGraph& g, eng::Node* canvas, const JournalSettings
 
 // The grant pop-up, waiting above the top edge until a grant plays it.
 void BuildPopup(eng::SceneGraph& g, eng::Node* canvas, const JournalSettingsPtr& settings) {
-    eng::Node* popup = Child(g, canvas, "Achievement_Popup", {0.5f, 1}, {0.5f, 1}, {920, 176}, {0, 260}, {0.5f, 1});
+    eng::Node* popup = Child(g, canvas, "Achievement_Popup", {0.5f, 1}, {0.5f, 1},
+                           {920, AchievementUIPopup::kHeight}, {0, 260}, {0.5f, 1});
     Image(popup, settings->baseColor, false);
     eng::Node* edge = Child(g, popup, "Edge", {0, 0}, {0, 1}, {10, 0}, {5, 0});
     Image(edge, settings->accentColor, false);

@@ -44,6 +44,7 @@
 #include "game/snake/Timer.h"
 #include "game/snake/TutorialScript.h"
 #include "game/snake/TrailShifter.h"
+#include "game/journal/AchievementUIPopup.h"
 #include "game/world/CloudManager.h"
 #include "game/world/MapGenerator.h"
 #include "game/world/SessionManager.h"
@@ -197,12 +198,17 @@ public:
 // The count's plate shows while a count does, as wide as "GO" needs.
 class CountPlate final : public eng::ComponentOf<CountPlate> {
 public:
+    static constexpr float kAlpha = 0.9f;
     eng::Ref<eng::UIText> count;
     void LateUpdate() override {
         const eng::UIText* t = count.Get();
         const bool shown = t && t->IsActiveAndEnabled() && t->color.w > 0.0f && !t->text.empty();
-        // Steady while the digits fade in their steps, so the count does not blink.
-        if (auto* image = GetNode()->GetComponent<eng::UIImage>()) image->enabled = shown;
+        // Steady through most of each digit's fade, so the count does not
+        // blink; it goes with the digit's last part, rather than stand empty.
+        if (auto* image = GetNode()->GetComponent<eng::UIImage>()) {
+            image->enabled = shown;
+            if (t) image->color.w = kAlpha * std::clamp(t->color.w / 0.6f, 0.0f, 1.0f);
+        }
         if (auto* r = GetNode()->GetComponent<eng::UIRect>(); r && t)
             r->sizeDelta = {t->text.size() > 1 ? 500.0f : 300.0f, 290.0f};
     }
@@ -289,7 +295,21 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
         movement->BodyParts.push_back(piece);
     }
     eng::Node* trail = g.CreateNode("Trail", head);  // its points follow the head
-    trail->AddComponent<eng::TrailRenderer>();
+    // A track pressed into the ground rather than a ribbon over it: a
+    // see-through shade of the level's own (a white one reads as a stripe
+    // on sand and vanishes on snow), on the ground under the body and a
+    // little wider, so the snake lies in its groove and the track fades out
+    // behind it.
+    trail->AddComponentWith<TrailOnGround>([&](TrailOnGround& t) { t.head = controller; });
+    trail->AddComponentWith<eng::TrailRenderer>([&](eng::TrailRenderer& t) {
+        t.time = 3.0f;
+        t.startWidth = 0.62f;
+        t.endWidth = 0.12f;
+        t.startColor = look.trail;
+        t.endColor = {look.trail.x, look.trail.y, look.trail.z, 0};
+        t.fadeShare = 0.4f;  // even along the body, fading behind the tail
+        t.flat = true;
+    });
     movement->_trailShifter = trail->AddComponent<TrailShifter>();
     snake->AddComponentWith<SnakeLook>([&](SnakeLook& l) { l._snakeMovement = movement; });
 
@@ -392,20 +412,30 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
         r.landscapeDesign = {1300, 900};
         eng::Ref<eng::Node> reasonRef = reasonText->GetNode(), scoreRef = score, detailsRef = detailsText->GetNode(),
                             a = restart, b = share, c = menu;
-        r.apply = [reasonRef, scoreRef, detailsRef, a, b, c](eng::Vec2, bool portrait, float k) {
+        r.apply = [reasonRef, scoreRef, detailsRef, a, b, c](eng::Vec2 size, bool portrait, float k) {
             const eng::Vec2 mid{0.5f, 0.5f};
             const float lift = portrait ? 220.0f : 0.0f;
-            uikit::Place(reasonRef.Get(), mid, {1000, 110}, {0, 300 + lift}, k, 72);
-            uikit::Place(scoreRef.Get(), mid, {1000, 220}, {0, 130 + lift}, k);
-            uikit::Place(detailsRef.Get(), mid, {1000, 90}, {0, -30 + lift}, k, 50);
+            // The column, from the reason's top to the last button's foot.
+            const float top = 355 + lift, bottom = portrait ? -425.0f : -230.0f;
+            // A journal pop-up granted now rests at the top of the screen:
+            // the column keeps below it (moved down, and smaller where the
+            // room is short), so the reason line stays readable.
+            constexpr float kGap = 24;
+            const float roomTop = size.y * 0.5f - AchievementUIPopup::kShownBottom - kGap;
+            const float roomBottom = -size.y * 0.5f + kGap;
+            k = std::min(k, (roomTop - roomBottom) / (top - bottom));
+            const float y = std::min(0.0f, roomTop - k * top) / k;  // in design units
+            uikit::Place(reasonRef.Get(), mid, {1000, 110}, {0, 300 + lift + y}, k, 72);
+            uikit::Place(scoreRef.Get(), mid, {1000, 220}, {0, 130 + lift + y}, k);
+            uikit::Place(detailsRef.Get(), mid, {1000, 90}, {0, -30 + lift + y}, k, 50);
             if (portrait) {
-                uikit::Place(a.Get(), mid, {520, 130}, {0, -40}, k, 60);
-                uikit::Place(b.Get(), mid, {520, 130}, {0, -200}, k, 60);
-                uikit::Place(c.Get(), mid, {520, 130}, {0, -360}, k, 60);
+                uikit::Place(a.Get(), mid, {520, 130}, {0, -40 + y}, k, 60);
+                uikit::Place(b.Get(), mid, {520, 130}, {0, -200 + y}, k, 60);
+                uikit::Place(c.Get(), mid, {520, 130}, {0, -360 + y}, k, 60);
             } else {
-                uikit::Place(a.Get(), mid, {360, 120}, {-390, -170}, k, 56);
-                uikit::Place(b.Get(), mid, {360, 120}, {0, -170}, k, 56);
-                uikit::Place(c.Get(), mid, {360, 120}, {390, -170}, k, 56);
+                uikit::Place(a.Get(), mid, {360, 120}, {-390, -170 + y}, k, 56);
+                uikit::Place(b.Get(), mid, {360, 120}, {0, -170 + y}, k, 56);
+                uikit::Place(c.Get(), mid, {360, 120}, {390, -170 + y}, k, 56);
             }
             if (eng::Node* s = scoreRef.Get())
                 if (auto* t = s->GetComponent<eng::UIText>()) {
@@ -487,7 +517,7 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     // thins out over snow and sand.
     eng::Node* countPlate = uikit::Child(g, host, "Count Plate", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 290}, {0, 300});
     auto* countPlateImage = countPlate->AddComponent<eng::UIImage>();
-    countPlateImage->color = {0.05f, 0.07f, 0.11f, 0.9f};
+    countPlateImage->color = {0.05f, 0.07f, 0.11f, CountPlate::kAlpha};
     countPlateImage->raycastTarget = false;
     countPlateImage->enabled = false;
     eng::Node* count = uikit::Child(g, host, "Count", {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 300}, {0, 300});

@@ -128,7 +128,7 @@ struct MenuParts {
     eng::Ref<eng::Node> optionsTitle, optionsBack;
     std::vector<eng::Ref<eng::Node>> options;
     // credits
-    eng::Ref<eng::Node> credits, creditsTitle, creditsText, rateLink, moreLink, creditsBack;
+    eng::Ref<eng::Node> credits, creditsTitle, creditsPanel, creditsText, rateLink, moreLink, creditsBack;
     // store
     eng::Ref<eng::Node> store, storeTitle, storeGrid, storeBack;
     // dialogue
@@ -291,8 +291,15 @@ void BuildCredits(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSele
     sel.creditsScreen = Screen(g, canvas, "Credits Screen", p.credits);
     eng::Node* c = p.credits.Get();
     p.creditsTitle = Text(g, c, "Title", "Credits", kInk);
-    eng::Node* text = Text(g, c, "Text", MenuTexts::Credits(), kInk);
-    text->GetComponent<eng::UIText>()->minFontSize = 12;
+    // On a panel of its own: the sky and the turning snake behind it make
+    // small print hard to read.
+    eng::Node* panel = Child(g, c, "Panel", {0.5f, 0.5f}, {0.5f, 0.5f});
+    auto* panelImage = panel->AddComponent<eng::UIImage>();
+    panelImage->color = {kPanel.x, kPanel.y, kPanel.z, 0.92f};
+    panelImage->sprite = pictures::RoundedBox(180, 100, 16);
+    panelImage->raycastTarget = false;
+    p.creditsPanel = panel;
+    eng::Node* text = Text(g, panel, "Text", MenuTexts::Credits(), kInk);
     p.creditsText = text;
     auto* web = c->AddComponent<WebURL>();
     p.rateLink = LinkButton(g, c, "RateTarrowin", "Rate Tarrowin", web, &WebURL::btnOne);
@@ -469,13 +476,32 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
         Place(p.options[i].Get(), mid, {680, 115}, {x, y}, k, 46);
     }
     Place(p.optionsBack.Get(), mid, {400, 115}, {0, portrait ? -590.0f : -430.0f}, k, 56);
-    // Credits: the long text takes what a tall screen has to give.
-    Place(p.creditsTitle.Get(), mid, {900, 130}, {0, portrait ? 600.0f : 400.0f}, k, 100);
-    Place(p.creditsText.Get(), mid, {portrait ? 960.0f : 1800.0f, portrait ? 760.0f : 460.0f},
-          {0, portrait ? 130.0f : 60.0f}, k, 40);
-    Place(p.rateLink.Get(), mid, {480, 120}, {-260, portrait ? -380.0f : -250.0f}, k, 52);
-    Place(p.moreLink.Get(), mid, {480, 120}, {260, portrait ? -380.0f : -250.0f}, k, 52);
-    Place(p.creditsBack.Get(), mid, {400, 120}, {0, portrait ? -540.0f : -390.0f}, k, 56);
+    // Credits: the long text gets all the room the screen has, on a panel
+    // between the title and the buttons (one row of them across a wide
+    // screen), laid out for the room under the banner rather than shrunk
+    // with the other screens, so it stays readable on a small phone.
+    {
+        const eng::Vec2 design = portrait ? eng::Vec2(1080, 1700) : eng::Vec2(1920, 900);
+        const float kc = std::min({1.0f, size.x / design.x, size.y / design.y});
+        const eng::Vec2 panel = portrait ? eng::Vec2(1000, 1060) : eng::Vec2(1800, 600);
+        const float panelY = portrait ? 80.0f : 10.0f;  // under the balance on a tall screen
+        Place(p.creditsTitle.Get(), mid, {900, 120}, {0, portrait ? 760.0f : 380.0f}, kc, portrait ? 100 : 90);
+        Place(p.creditsPanel.Get(), mid, panel, {0, panelY}, kc);
+        if (eng::Node* text = p.creditsText.Get()) {
+            Place(text, mid, panel - eng::Vec2(80, 60), {0, 0}, kc, portrait ? 44 : 42);
+            // Smaller only as far as it still reads; the text file may grow.
+            if (auto* t = text->GetComponent<eng::UIText>()) t->minFontSize = std::max(1, t->fontSize * 3 / 4);
+        }
+        if (portrait) {
+            Place(p.rateLink.Get(), mid, {480, 120}, {-260, -550}, kc, 52);
+            Place(p.moreLink.Get(), mid, {480, 120}, {260, -550}, kc, 52);
+            Place(p.creditsBack.Get(), mid, {400, 120}, {0, -700}, kc, 56);
+        } else {
+            Place(p.rateLink.Get(), mid, {480, 110}, {-530, -370}, kc, 50);
+            Place(p.moreLink.Get(), mid, {480, 110}, {0, -370}, kc, 50);
+            Place(p.creditsBack.Get(), mid, {400, 110}, {530, -370}, kc, 54);
+        }
+    }
     Place(p.dialoguePanel.Get(), mid, {900, 480}, {0, 0}, k);
     Place(p.dialogueText.Get(), mid, {800, 200}, {0, 90}, k, 52);
     Place(p.confirm.Get(), mid, {340, 120}, {-195, -130}, k, 52);
@@ -512,7 +538,6 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
         Place(p.storeBack.Get(), mid, {400, 110}, {0, backY / k}, k, 56);
         grid->LayoutNow();
     }
-    (void)size;
 }
 
 }  // namespace

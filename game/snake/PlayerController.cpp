@@ -121,6 +121,8 @@ void PlayerController::SetElevation() {
             break;
         }
         lastSpeedModifier = f;
+        lastGroundHeight = hit.point.y;
+        groundFound = true;
         if (moveElevationMark)
             if (eng::Node* mark = elevationMark.Get()) mark->SetPosition(hit.point + eng::Vec3(0, markOffset, 0));
         const eng::Vec3 p = self->Position();

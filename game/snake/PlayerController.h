@@ -25,6 +25,8 @@ public:
     bool ignoreMovementObstacles = false;  // ... and through walls
     float ignoreCollisionUntil = 0;        // game-clock seconds; pickups and enemies wait until then
     float lastSpeedModifier = 1;           // factor of the ground last found under the head
+    float lastGroundHeight = 0;            // scene height of that ground's top
+    bool groundFound = false;              // whether a ground has been found under the head yet
     eng::Vec3 _direction{0, 0, 1};         // wished heading in world space, y always 0
     eng::LayerMask _groundLayer = layers::kGroundMask;
     eng::LayerMask _pickupLayer = layers::kPickupMask;

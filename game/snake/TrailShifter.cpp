@@ -1,6 +1,7 @@
 #include "game/snake/TrailShifter.h"
 
 #include "engine/scene/Node.h"
+#include "game/snake/PlayerController.h"
 
 namespace tarrowin {
 
@@ -19,5 +20,15 @@ void TrailShifter::ShiftTrail(eng::Vec3 shift) {
     if (!t) return;
     for (int i = 0; i < t->PositionCount(); ++i) t->SetPosition(i, t->GetPosition(i) + shift);
 }
+
+void TrailOnGround::Update() {
+    const PlayerController* p = head.Get();
+    eng::Node* self = GetNode();
+    if (!p || !p->groundFound || !self) return;
+    const eng::Vec3 at = p->GetNode()->Position();
+    self->SetPosition({at.x, p->lastGroundHeight + lift, at.z});
+}
+
+void TrailOnGround::RemapReferences(const eng::CloneMap& map) { head = map.Map(head); }
 
 }  // namespace tarrowin

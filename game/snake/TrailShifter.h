@@ -9,6 +9,8 @@
 
 namespace tarrowin {
 
+class PlayerController;
+
 class TrailShifter final : public eng::ComponentOf<TrailShifter> {
 public:
     eng::Ref<eng::TrailRenderer> trail;  // empty: the one on this node
@@ -21,6 +23,20 @@ public:
 
 private:
     eng::TrailRenderer* Trail();
+};
+
+// Holds the trail's node on the ground under the head, however deep the
+// head rides in it (sunk in grass and snow, high on sand and water), so the
+// trail lies as a track on the ground rather than floating or buried. Goes
+// before the trail renderer on its node, so the points are laid where it
+// puts them.
+class TrailOnGround final : public eng::ComponentOf<TrailOnGround> {
+public:
+    eng::Ref<PlayerController> head;
+    float lift = 0.05f;  // over the ground's top, clear of its bumps
+
+    void Update() override;
+    void RemapReferences(const eng::CloneMap& map) override;
 };
 
 }  // namespace tarrowin

@@ -454,12 +454,12 @@ void GLRenderer::DrawTrails(const Vec3& eye, const Mat4& viewProj, const Color& 
             const Vec3 prev = trail.GetPosition(std::max(i - 1, 0));
             Vec3 along = next - prev;
             if (glm::dot(along, along) < 1e-12f) along = Vec3(0, 0, 1);
-            Vec3 side = glm::cross(along, eye - p);
+            Vec3 side = glm::cross(along, trail.flat ? Vec3(0, 1, 0) : eye - p);
             const float len = glm::length(side);
             side = len > 1e-6f ? side / len : Vec3(1, 0, 0);
             const float f = float(i) / float(n - 1);  // 0 oldest .. 1 newest
             const float width = math::LerpUnclamped(trail.endWidth, trail.startWidth, f);
-            const Color c = math::Lerp(trail.endColor, trail.startColor, f) * tint;
+            const Color c = trail.ColorAt(f) * tint;
             const Vec3 left = p - side * (width * 0.5f), right = p + side * (width * 0.5f);
             if (i > 0) {
                 stream_.push_back({prevLeft, prevColor, {0, 0}});

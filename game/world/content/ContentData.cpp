@@ -331,6 +331,7 @@ Palettes LoadPalettes() {
             f.ReadColor("sun", l.sun);
             f.ReadColor("skyAmbient", l.skyAmbient);
             f.ReadColor("groundAmbient", l.groundAmbient);
+            f.ReadColor("trail", l.trail);
             f.WarnUnknown();
             l.sky.w = 1;
             out.looks.push_back(l);

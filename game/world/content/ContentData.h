@@ -7,7 +7,7 @@
 //                   "opacity"}, ...]}
 //                  "looks": [{"name", "grounds": [{"ground", "tint", "amount"}],
 //                   "waterTint", "waterAmount", "sky", "fog", "fogStart",
-//                   "sun", "skyAmbient", "groundAmbient"}, ...]}
+//                   "sun", "skyAmbient", "groundAmbient", "trail"}, ...]}
 //                  one ground bundle per "grounds" entry, one water block per
 //                  "waters" entry, in file order (the first is the scene's
 //                  default). Colours are "#RRGGBB" or [r, g, b] in 0..1; a
@@ -18,7 +18,9 @@
 //                  ground and the water moved "amount" (0..1) toward a tint,
 //                  the sky, the fog's colour (the sky's when left out, which
 //                  hides the world's edge) and where it starts (a share of
-//                  its end), the sun and the ambient light.
+//                  its end), the sun, the ambient light and the snake's
+//                  trail ("#RRGGBBAA": a see-through shade pressed into
+//                  the ground, so it reads as a track on every ground).
 //   content.json   {"poolSizes": {"<BlockType name>": int, ...},
 //                   "pickups": [{"name", "timeAdd", "weight"}, ...]}
 //                  a pickup's weight is how many times it is listed in the
@@ -83,6 +85,7 @@ struct WorldLook {
     eng::Color sun{1.0f, 0.96f, 0.88f, 1};
     eng::Color skyAmbient{0.52f, 0.58f, 0.68f, 1};
     eng::Color groundAmbient{0.30f, 0.27f, 0.24f, 1};
+    eng::Color trail{0.16f, 0.12f, 0.08f, 0.6f};  // at the head; it fades out behind
 };
 
 struct Palettes {

@@ -78,6 +78,21 @@ TEST_F(TrailFixture, AFullRingOverwritesTheOldestAndAnOriginShiftKeepsTheShape) 
     EXPECT_EQ(trail->PositionCount(), 0);
 }
 
+TEST_F(TrailFixture, TheColourBlendsOverTheFadeShareAtTheOldEndAndHoldsAfterIt) {
+    trail->startColor = {0.2f, 0.2f, 0.2f, 0.4f};
+    trail->endColor = {0.2f, 0.2f, 0.2f, 0};
+    struct Case { float share, f, alpha; };
+    const Case cases[] = {
+        {1.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 0.2f}, {1.0f, 1.0f, 0.4f},   // the whole length blends
+        {0.25f, 0.125f, 0.2f}, {0.25f, 0.25f, 0.4f}, {0.25f, 0.9f, 0.4f},
+        {0.0f, 0.5f, 0.2f},  // no share at all: the whole length, not a division by zero
+    };
+    for (const Case& c : cases) {
+        trail->fadeShare = c.share;
+        EXPECT_NEAR(trail->ColorAt(c.f).w, c.alpha, 1e-6f) << c.share << " at " << c.f;
+    }
+}
+
 TEST_F(TrailFixture, AMovingTrailAllocatesNothingPerFrame) {
     trail->time = 0.05f;
     trail->minVertexDistance = 0.1f;
