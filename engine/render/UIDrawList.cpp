@@ -1,6 +1,7 @@
 #include "engine/render/UIDrawList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -81,7 +82,10 @@ public:
         const Vec2 size = canvas.SizeFor(screen_);
         Placement toPixels;
         toPixels.scale = {scale_, scale_};
+        ring_ = false;
         Visit(root, Rect{0, 0, size.x, size.y}, true, ScreenGroup::EffectiveOpacity(root->Parent()), toPixels);
+        // Last, so no control drawn after the focused one covers its frame.
+        if (ring_) Ring(ringRect_, ringOpacity_);
     }
 
 private:
@@ -103,7 +107,7 @@ private:
         if (parts.image) Image(*parts.image, parts.button, rect, opacity, place);
         if (parts.text) Text(*parts.text, rect, opacity, place);
         if (parts.mesh) Mesh(*parts.mesh, pivotAt, opacity, place);
-        if (focus_ && n == focus_) Ring(place.Apply(rect), opacity);
+        if (focus_ && n == focus_) ring_ = true, ringRect_ = place.Apply(rect), ringOpacity_ = opacity;
         for (const Node* child : n->Children()) Visit(child, rect, false, opacity, place);
     }
 
@@ -167,12 +171,15 @@ private:
         Glyphs(color, place, scale_);
     }
 
-    // The keyboard's focus: a light frame just outside the control.
+    // The keyboard's focus: a light frame just outside the control, on a
+    // dark edge so it shows on light and dark screens alike. Thinner and
+    // closer round a short control (a row of a table), so it does not reach
+    // over the text of the rows beside it.
     void Ring(const Rect& px, float opacity) {
-        const float w = std::max(3.0f, scale_ * 8.0f);
+        const float w = std::clamp(std::fabs(px.height) * 0.1f, 2.0f, std::max(3.0f, scale_ * 8.0f));
         const Color c{1.0f, 1.0f, 1.0f, 0.95f * opacity};
         const Color shade{0.05f, 0.07f, 0.12f, 0.8f * opacity};
-        const Rect o{px.x - w * 2, px.y - w * 2, px.width + w * 4, px.height + w * 4};
+        const Rect o{px.x - w, px.y - w, px.width + w * 2, px.height + w * 2};
         auto frame = [&](const Rect& r, float t, const Color& col) {
             out_.AddQuad(UIDrawKind::Solid, nullptr, nullptr, {r.x, r.y, r.width, t}, {0, 0, 1, 1}, col);
             out_.AddQuad(UIDrawKind::Solid, nullptr, nullptr, {r.x, r.y + r.height - t, r.width, t}, {0, 0, 1, 1}, col);
@@ -200,6 +207,9 @@ private:
     const Font& font_;
     float scale_ = 1.0f;
     const Node* focus_ = nullptr;
+    bool ring_ = false;  // the focused control was drawn: its frame goes on top
+    Rect ringRect_;
+    float ringOpacity_ = 1;
 };
 
 }  // namespace

@@ -41,8 +41,11 @@ const eng::Color kRowInk{0.85f, 0.89f, 0.95f, 1};
 
 eng::UIText* Cell(eng::SceneGraph& g, eng::Node* row, const std::string& text, float x0, float x1, eng::Color color,
                   eng::TextAnchor alignment) {
-    // One line high, so a narrow cell shrinks its text instead of wrapping it.
-    eng::Node* n = Child(g, row, "Cell", {x0, 0.5f}, {x1, 0.5f}, {-16, 64});
+    // As high as its row, which shares the table's height (a short landscape
+    // phone's rows are under 64 units), so the text shrinks to the row
+    // rather than spill over the next one; one line, so a narrow cell
+    // shrinks its text instead of wrapping it.
+    eng::Node* n = Child(g, row, "Cell", {x0, 0}, {x1, 1}, {-16, -6});
     auto* t = n->AddComponent<eng::UIText>(text);
     t->fontSize = 50;
     t->bestFit = true;
@@ -88,14 +91,14 @@ GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
     titleText->alignment = eng::TextAnchor::MiddleCenter;
     eng::Node* table = Child(g, panel, "Table", {0.03f, 0.20f}, {0.97f, 0.85f});
     // Two buttons side by side, each a little under half the panel's width.
-    eng::Node* other = Button(g, panel, "Other Screen", "Achievements", {0, 0}, {0, 130}, {0, 95}, kAccent, nullptr, 50);
-    eng::Node* close = Button(g, panel, "Close", "Close", {0, 0}, {0, 130}, {0, 95}, kInk, nullptr, 50);
+    eng::Node* other = Button(g, panel, "Other Screen", "Achievements", {0, 0}, {0, 100}, {0, 85}, kAccent, nullptr, 50);
+    eng::Node* close = Button(g, panel, "Close", "Close", {0, 0}, {0, 100}, {0, 85}, kInk, nullptr, 50);
     other->GetComponent<eng::UIRect>()->SetAnchors({0.06f, 0}, {0.48f, 0});
     close->GetComponent<eng::UIRect>()->SetAnchors({0.52f, 0}, {0.94f, 0});
     // A board page's view switch over its table, its way back where the
     // switch button stands, and a line saying where its times come from.
     eng::Node* tabs = Child(g, panel, "Views", {0.02f, 0.77f}, {0.98f, 0.85f});
-    eng::Node* back = Button(g, panel, "Back", "Back", {0, 0}, {0, 130}, {0, 95}, kInk, nullptr, 50);
+    eng::Node* back = Button(g, panel, "Back", "Back", {0, 0}, {0, 100}, {0, 85}, kInk, nullptr, 50);
     back->GetComponent<eng::UIRect>()->SetAnchors({0.06f, 0}, {0.48f, 0});
     eng::Node* noteNode = Child(g, panel, "Note", {0.03f, 0.155f}, {0.97f, 0.20f});
     auto* noteText = noteNode->AddComponent<eng::UIText>("");
@@ -131,12 +134,24 @@ GamesServiceScreen* GamesServiceScreen::Ensure(eng::SceneGraph& g) {
     for (int i = 0; i < kPageViews; ++i) {
         // Each tab a quarter of the row, so a narrow phone's tabs never overlap.
         eng::Node* slot = Child(g, tabs, "View", {0.25f * static_cast<float>(i), 0}, {0.25f * static_cast<float>(i + 1), 1});
-        Button(g, slot, kTabNames[i], kTabNames[i], {0.5f, 0.5f}, {215, 100}, {0, 0}, kRowInk,
+        eng::Node* tab = Button(g, slot, kTabNames[i], kTabNames[i], {0.5f, 0.5f}, {215, 100}, {0, 0}, kRowInk,
                [self, i] {
                    GamesServiceScreen* c = self.Get();
                    if (c && c->ShowingPage()) c->OpenBoard(c->PageQuery().boardId, static_cast<PageView>(i));
                },
                40);
+        // As tall as the strip it stands in: a fixed height reached over the
+        // table's header on a short landscape phone.
+        if (auto* r = tab->GetComponent<eng::UIRect>()) {
+            r->SetAnchors({0, 0}, {1, 1});
+            r->sizeDelta = {-24, -10};
+            r->anchoredPosition = {0, 0};
+        }
+        if (auto* t = tab->GetComponentInChildren<eng::UIText>()) {
+            t->bestFit = true;
+            t->maxFontSize = 40;
+            t->minFontSize = 16;
+        }
     }
     tabs->SetActive(false);
     back->SetActive(false);
