@@ -249,6 +249,7 @@ class PostgresDatabase : public Database {
           c.Exec(st.text);
           break;
         } catch (const DbError& e) {
+          if (st.tuning && e.kind() != DbError::Kind::Connection) break;
           if (e.kind() != DbError::Kind::Unique || attempt == 2) throw;
         }
       }

@@ -31,6 +31,13 @@ const Sql kSchema[] = {
     // Counts a player's posts: a post that finds it moved on since its
     // statement began knows another post of theirs came between.
     {"ALTER TABLE players ADD COLUMN IF NOT EXISTS posts BIGINT NOT NULL DEFAULT 0", ""},
+    // A rank counts the entries above on the board's index; that count stays
+    // within the index only while the table's pages are marked all-visible,
+    // so the bests, rewritten all the time, are vacuumed early and at once.
+    {"ALTER TABLE bests SET (autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 1000, "
+     "autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = 1000, "
+     "autovacuum_vacuum_cost_delay = 0)",
+     "", true},
 };
 
 // 'leaderboard_easy', ... for an IN list: the boards the total sums.
