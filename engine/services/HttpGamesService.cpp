@@ -262,8 +262,9 @@ void HttpGamesService::ReportScore(int64_t score, std::string_view boardId, Comp
             };
             return;
         }
+        // A daily best is of its day: another day's on the server does not hold this one.
         auto d = delivered_.find(board->ServiceId());
-        const bool held = d != delivered_.end() && d->second >= score;
+        const bool held = !board->daily && d != delivered_.end() && d->second >= score;
         Debug(Str("a score of ", score, " on ", board->ServiceId(), held ? " is already there" : " has no run token"));
         return Finish(std::move(done), held);
     }

@@ -172,8 +172,10 @@ TEST_P(GameClient, ADailyRunsScoreReachesItsDaysBoardAndNotTheTotal) {
   ASSERT_EQ(page->rows.size(), 1u);
   EXPECT_TRUE(page->rows[0].mine);
 
-  // A day long over gets no token, so its run's time lands on no board.
+  // A day long over gets no token, so its run's time lands on no board (and
+  // is not taken as held by today's better best).
   games.BeginRun("game.daily", "2025-12-31");
+  Until(games, [] { return false; }, 50);  // the refusal comes back
   std::optional<bool> stale;
   games.ReportScore(1000, "game.daily", [&](bool ok) { stale = ok; });
   ASSERT_TRUE(Until(games, [&] { return stale.has_value(); }));
