@@ -34,6 +34,7 @@ struct BoardInfo {
     std::string displayName;
     std::string serviceId;  // the board's name on an online service; empty: `id`
     bool computed = false;  // the service works it out itself (the total): posts to it are not sent
+    bool daily = false;     // one world a day: the player's standing on it is the day's
     const std::string& ServiceId() const { return serviceId.empty() ? id : serviceId; }
 };
 
@@ -116,8 +117,10 @@ public:
     virtual void ShowAchievementsUI() = 0;
 
     // A run on `boardId` begins now. A service that checks a score against
-    // its run's age issues the run's token here; others ignore it.
-    virtual void BeginRun(std::string_view /*boardId*/) {}
+    // its run's age issues the run's token here; others ignore it. On the
+    // daily board `worldDay` names the day ("YYYY-MM-DD") whose world the
+    // run plays, which its score belongs to; elsewhere it is empty.
+    virtual void BeginRun(std::string_view /*boardId*/, std::string_view /*worldDay*/) {}
     // `done` runs once, on the main thread, with the page (ok false when the
     // board cannot be read, or while signed out).
     virtual void LoadBoardPage(const BoardPageQuery& query, PageDone done) = 0;

@@ -194,15 +194,18 @@ void HttpGamesService::FallBack(const std::string& why, Completion done) {
     settings_.fallback->Authenticate(std::move(done));
 }
 
-void HttpGamesService::BeginRun(std::string_view boardId) {
-    if (onFallback_) return settings_.fallback->BeginRun(boardId);
+void HttpGamesService::BeginRun(std::string_view boardId, std::string_view worldDay) {
+    if (onFallback_) return settings_.fallback->BeginRun(boardId, worldDay);
     const BoardInfo* board = Find(boardId);
     if (!signedIn_ || !board || board->computed) return;
     Run& run = runs_[std::string(boardId)];
     run = {nextSerial_++, "", now_};
     const int serial = run.serial;
     const std::string id(boardId);
-    Request("POST", "/v1/runs", json{{"board", board->ServiceId()}}.dump(), true, [this, id, serial](HttpResponse r) {
+    json ask{{"board", board->ServiceId()}};
+    // The server places the run's score on that day's board (and refuses a day that is over).
+    if (!worldDay.empty()) ask["day"] = std::string(worldDay);
+    Request("POST", "/v1/runs", ask.dump(), true, [this, id, serial](HttpResponse r) {
         auto it = runs_.find(id);
         const bool current = it != runs_.end() && it->second.serial == serial;
         json body = json::parse(r.body, nullptr, false);
@@ -259,8 +262,9 @@ void HttpGamesService::ReportScore(int64_t score, std::string_view boardId, Comp
             };
             return;
         }
+        // A daily best is of its day: another day's on the server does not hold this one.
         auto d = delivered_.find(board->ServiceId());
-        const bool held = d != delivered_.end() && d->second >= score;
+        const bool held = !board->daily && d != delivered_.end() && d->second >= score;
         Debug(Str("a score of ", score, " on ", board->ServiceId(), held ? " is already there" : " has no run token"));
         return Finish(std::move(done), held);
     }
@@ -361,7 +365,8 @@ void HttpGamesService::ShowLeaderboardUI() {
     auto left = std::make_shared<size_t>(settings_.boards.size());
     for (const BoardInfo& b : settings_.boards) standings->push_back({b.id, b.displayName});
     for (size_t i = 0; i < settings_.boards.size(); ++i) {
-        BoardPageQuery q{settings_.boards[i].id, BoardSpan::AllTime, true, 1};
+        // The daily board's standing is today's, as the menu's "best today".
+        BoardPageQuery q{settings_.boards[i].id, settings_.boards[i].daily ? BoardSpan::Day : BoardSpan::AllTime, true, 1};
         LoadBoardPage(q, [standings, left, i](BoardPage page) {
             for (const BoardRow& row : page.rows)
                 if (row.mine) {

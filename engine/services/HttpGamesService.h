@@ -54,7 +54,7 @@ public:
     void IncrementAchievement(std::string_view achievementId, int steps, Completion done) override;
     void ShowLeaderboardUI() override;
     void ShowAchievementsUI() override;
-    void BeginRun(std::string_view boardId) override;
+    void BeginRun(std::string_view boardId, std::string_view worldDay) override;
     void LoadBoardPage(const BoardPageQuery& query, PageDone done) override;
     void Poll(double realSeconds) override;
 

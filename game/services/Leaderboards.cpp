@@ -10,6 +10,7 @@
 #include "game/foundation/StoredRecords.h"
 #include "game/services/ServicesConfig.h"
 #include "game/snake/GameManager.h"
+#include "game/world/SessionManager.h"
 
 namespace tarrowin {
 
@@ -94,8 +95,10 @@ void Leaderboards::OnAddScoreToBoard(int scoreMillis, const std::string& board) 
 void Leaderboards::OnRunBegins(int level) {
     GamesService* service = GamesService::Active();
     if (!service || !service->IsAuthenticated()) return;
+    // A run in the day's shared world races on the daily board, for that day.
+    if (const auto& shared = SessionManager::sharedWorld) return service->BeginRun(dailyLevelID, shared->name);
     if (level < -1 || level >= static_cast<int>(levelIds.size())) return;
-    service->BeginRun(level == -1 ? totalLevelID : levelIds[static_cast<size_t>(level)]);
+    service->BeginRun(level == -1 ? totalLevelID : levelIds[static_cast<size_t>(level)], {});
 }
 
 void Leaderboards::OnShowLeaderBoard() {

@@ -37,7 +37,8 @@ public:
     // Signed out: starts a sign-in instead.
     void OnShowLeaderBoard();
     // A run on level index `level` (-1: the total board) begins; the service
-    // may issue the run's token. Ignored while signed out.
+    // may issue the run's token. A daily run (a shared world) begins on the
+    // daily board for its day instead. Ignored while signed out.
     void OnRunBegins(int level);
 
     // Seconds as the boards take them: seconds x 1000 in single precision,

@@ -42,7 +42,7 @@ std::vector<eng::services::BoardInfo> ServicesConfig::Boards() const {
     std::vector<eng::services::BoardInfo> boards{{totalBoardId, totalBoardName, totalBoardScoresId, true}};
     const auto ids = levelBoards.InLevelOrder();
     for (size_t i = 0; i < ids.size(); ++i) boards.push_back({ids[i], levelBoardNames[i], levelBoardScoresIds[i]});
-    if (!dailyBoardId.empty()) boards.push_back({dailyBoardId, dailyBoardName});
+    if (!dailyBoardId.empty()) boards.push_back({dailyBoardId, dailyBoardName, dailyBoardScoresId, false, true});
     return boards;
 }
 
@@ -73,6 +73,7 @@ ServicesConfig ServicesConfig::Load(std::string_view servicesResource, std::stri
         const json& daily = r.Object(boards, "daily");
         c.dailyBoardId = r.Text(daily, "id", "leaderboards.daily");
         c.dailyBoardName = r.Text(daily, "name", "leaderboards.daily");
+        c.dailyBoardScoresId = daily.value("scoresId", json()).is_string() ? daily["scoresId"].get<std::string>() : "";
         const json levels = boards.value("levels", json());
         if (!levels.is_array() || levels.size() != kLevelBoardConstants.size())
             eng::Log::Warning(file, ": \"leaderboards.levels\" should list the ", kLevelBoardConstants.size(),

@@ -5,7 +5,7 @@
 //              that served the web page, none on the desktop; "" or absent: none),
 //    "leaderboards": {"total": {"id", "name", "scoresId"},
 //                     "levels": [{"constant", "id", "name", "scoresId"}, ...eight, in level order],
-//                     "daily": {"id", "name"}},
+//                     "daily": {"id", "name", "scoresId"}},
 //    "advertising": {"sample": {"applicationId", "bannerUnitId"},
 //                    "own": {"applicationId", "bannerUnitId"}},
 //    "storeLinks": {"own", "other"},
@@ -15,7 +15,8 @@
 //   {"headline", "line", "link": "own" | "other" (a store link) }
 //
 // "scoresId" is a board's name on the scores server: a level's constant when
-// left out, the id for the total; the server works the total out itself.
+// left out, the id for the total and the daily run's; the server works the
+// total out itself.
 //
 // No identifier or link is built into the game. A missing or broken file, or
 // an entry of the wrong kind, is a line naming the file and the entry; what
@@ -59,6 +60,7 @@ struct ServicesConfig {
     std::string totalBoardName;
     std::string dailyBoardId;  // the daily run's board
     std::string dailyBoardName;
+    std::string dailyBoardScoresId;  // its name on the scores server
     LeaderboardIds levelBoards;
     std::array<std::string, 8> levelBoardNames;
     AdAccount sampleAds;  // the advertising service's sample identifiers

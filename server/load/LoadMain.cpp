@@ -37,7 +37,19 @@ struct Options {
 struct Tally {
   std::int64_t ok = 0, errors = 0;
   std::vector<double> latencies;  // ms
+  std::string lastError;          // what the last failed call got
 };
+
+// Counts a call's outcome; a failure keeps what it was (status or transport fault).
+void Count(Tally& tally, const httplib::Result& res) {
+  if (res && res->status == 200) {
+    ++tally.ok;
+    return;
+  }
+  ++tally.errors;
+  tally.lastError = res ? "status " + std::to_string(res->status) + " " + res->body.substr(0, 80)
+                        : "no answer (" + httplib::to_string(res.error()) + ")";
+}
 
 bool Loopback(const std::string& url) {
   for (const char* host : {"http://127.0.0.1:", "http://localhost:", "http://[::1]:"})
@@ -57,6 +69,7 @@ Tally Merge(std::vector<Tally>& parts) {
   for (auto& t : parts) {
     all.ok += t.ok;
     all.errors += t.errors;
+    if (!t.lastError.empty()) all.lastError = t.lastError;
     all.latencies.insert(all.latencies.end(), t.latencies.begin(), t.latencies.end());
   }
   return all;
@@ -162,12 +175,12 @@ int main(int argc, char** argv) {
     auto res = cli.Post("/v1/scores", h, json{{"board", board}, {"run", id}, {"score", score}}.dump(),
                         "application/json");
     tally.latencies.push_back(Ms(t0));
-    if (res && res->status == 200) ++tally.ok;
-    else ++tally.errors;
+    Count(tally, res);
   });
   std::printf("posts: %lld acknowledged in %.1f s = %.0f posts/s; p50 %.2f ms, p99 %.2f ms; errors %lld\n",
               (long long)posts.ok, postSeconds, double(posts.ok) / postSeconds, Percentile(posts.latencies, 0.5),
               Percentile(posts.latencies, 0.99), (long long)posts.errors);
+  if (posts.errors) std::printf("  last error: %s\n", posts.lastError.c_str());
   if (store) {
     std::int64_t rows = store->ScoreRows() - rowsBefore;
     std::printf("rows: %lld stored, acknowledged %lld: %s\n", (long long)rows, (long long)posts.ok,
@@ -182,12 +195,12 @@ int main(int argc, char** argv) {
       auto t0 = Clock::now();
       auto res = cli.Get(path.c_str());
       tally.latencies.push_back(Ms(t0));
-      if (res && res->status == 200) ++tally.ok;
-      else ++tally.errors;
+      Count(tally, res);
     });
     std::printf("%s reads: %.0f reads/s; p50 %.2f ms, p99 %.2f ms; errors %lld\n", label,
                 double(reads.ok) / secs, Percentile(reads.latencies, 0.5), Percentile(reads.latencies, 0.99),
                 (long long)reads.errors);
+    if (reads.errors) std::printf("  last error: %s\n", reads.lastError.c_str());
   };
   readTest("top-10", false);
   readTest("around-me", true);

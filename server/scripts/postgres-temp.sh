@@ -24,7 +24,7 @@ tw_pg_start() {
   while [ $tries -lt 20 ]; do
     port=$((55000 + RANDOM % 5000))
     if tw_pg_as "$TW_PG_BIN/pg_ctl" -D "$TW_PG_DIR/data" -l "$TW_PG_DIR/server.log" -w -t 30 \
-         -o "-c listen_addresses=127.0.0.1 -p $port -k $TW_PG_DIR -c max_connections=300 -c shared_buffers=256MB" \
+         -o "-c listen_addresses=127.0.0.1 -p $port -k $TW_PG_DIR -c max_connections=300 -c shared_buffers=256MB -c autovacuum_naptime=1s" \
          start >/dev/null 2>&1; then
       export TW_PG_URL="postgresql://tarrowin@127.0.0.1:$port"
       return 0

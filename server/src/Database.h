@@ -24,6 +24,9 @@ namespace scores {
 struct Sql {
   const char* text;
   const char* sqlite = nullptr;
+  // Tuning that an engine may not know (CockroachDB and PostgreSQL's
+  // storage settings): where it fails, the schema goes on without it.
+  bool tuning = false;
 };
 
 using Param = std::variant<std::int64_t, std::string_view>;

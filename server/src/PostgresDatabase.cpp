@@ -120,6 +120,10 @@ class PgConnection {
                                                    FirstLine(PQerrorMessage(conn_)));
     // Notices ("already exists, skipping") are not faults.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    // Every statement is prepared once and run with new values many times:
+    // planning it again for each call is wasted. An engine without the
+    // setting (CockroachDB) plans its own way.
+    PQclear(PQexec(conn_, "SET plan_cache_mode = force_generic_plan"));
   }
 
   // A connection lost between statements is opened again once.
@@ -249,6 +253,7 @@ class PostgresDatabase : public Database {
           c.Exec(st.text);
           break;
         } catch (const DbError& e) {
+          if (st.tuning && e.kind() != DbError::Kind::Connection) break;
           if (e.kind() != DbError::Kind::Unique || attempt == 2) throw;
         }
       }

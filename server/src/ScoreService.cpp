@@ -65,54 +65,57 @@ bool ScoreService::ParseObject(const std::string& body, json& out, Reply& refusa
 
 bool ScoreService::AdmitAddress(const std::string& address, Reply& refusal) {
   if (limits_.addressPerSecond <= 0) return true;
-  auto n = store_.CountHits({"a:" + address}, clock_());
-  if (n[0] > limits_.addressPerSecond) {
+  if (!store_.CountHits({{"a:" + address, limits_.addressPerSecond}}, clock_())) {
     refusal = Error(429, "too many requests");
     return false;
   }
   return true;
 }
 
+bool ScoreService::Identify(const std::string& authorization, std::string& player) {
+  BearerToken token;
+  if (!ParseBearer(authorization, token)) return false;
+  std::string salt, hash;
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> g(knownLock_);
+    if (auto it = known_.find(token.player); it != known_.end()) {
+      salt = it->second.first;
+      hash = it->second.second;
+      found = true;
+    }
+  }
+  if (!found && store_.PlayerSecret(token.player, salt, hash)) {
+    found = true;
+    std::lock_guard<std::mutex> g(knownLock_);
+    if (known_.size() >= 100000) known_.clear();
+    known_.emplace(token.player, std::make_pair(salt, hash));
+  }
+  if (!found || !SameText(HashSecret(salt, token.secret), hash)) return false;
+  player = token.player;
+  return true;
+}
+
+RateKeys ScoreService::KeysOf(const std::string& address, const std::string& player) const {
+  // Failed attempts count against the address too, so guessing is slow.
+  RateKeys keys;
+  if (limits_.addressPerSecond > 0) keys.push_back({"a:" + address, limits_.addressPerSecond});
+  if (!player.empty()) keys.push_back({"t:" + player, limits_.tokenPerSecond});
+  return keys;
+}
+
+bool ScoreService::Counted(bool open, const std::string& player, Reply& refusal) {
+  if (!open) refusal = Error(429, "too many requests");
+  else if (player.empty()) refusal = Error(401, "a valid bearer token is required");
+  return open && !player.empty();
+}
+
 bool ScoreService::Admit(const std::string& authorization, const std::string& address, std::string& player,
                          Reply& refusal) {
-  BearerToken token;
-  bool known = false;
-  if (ParseBearer(authorization, token)) {
-    std::string salt, hash;
-    bool found = false;
-    {
-      std::lock_guard<std::mutex> g(knownLock_);
-      if (auto it = known_.find(token.player); it != known_.end()) {
-        salt = it->second.first;
-        hash = it->second.second;
-        found = true;
-      }
-    }
-    if (!found && store_.PlayerSecret(token.player, salt, hash)) {
-      found = true;
-      std::lock_guard<std::mutex> g(knownLock_);
-      if (known_.size() >= 100000) known_.clear();
-      known_.emplace(token.player, std::make_pair(salt, hash));
-    }
-    known = found && SameText(HashSecret(salt, token.secret), hash);
-  }
-  // Failed attempts count against the address too, so guessing is slow.
-  std::vector<std::string> keys;
-  if (limits_.addressPerSecond > 0) keys.push_back("a:" + address);
-  if (known) keys.push_back("t:" + token.player);
-  std::vector<std::int64_t> hits = store_.CountHits(keys, clock_());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    std::int64_t cap = keys[i][0] == 'a' ? limits_.addressPerSecond : limits_.tokenPerSecond;
-    if (hits[i] > cap) {
-      refusal = Error(429, "too many requests");
-      return false;
-    }
-  }
-  if (!known) {
-    refusal = Error(401, "a valid bearer token is required");
-    return false;
-  }
-  player = token.player;
+  std::string who;
+  Identify(authorization, who);
+  if (!Counted(store_.CountHits(KeysOf(address, who), clock_()), who, refusal)) return false;
+  player = who;
   return true;
 }
 
@@ -151,20 +154,45 @@ Reply ScoreService::SetName(const std::string& authorization, const std::string&
   });
 }
 
+// A board a run is asked for or a score posted to; the refusal otherwise.
+static bool RunBoard(const std::string& board, Reply& refusal) {
+  if (IsRunBoard(board)) return true;
+  refusal = board == kTotalBoard ? Error(400, "the total board is computed, not posted") : Error(404, "unknown board");
+  return false;
+}
+
 Reply ScoreService::IssueRun(const std::string& authorization, const std::string& address, const std::string& body) {
   return Guarded("runs", [&]() -> Reply {
     Reply refusal;
     std::string player;
+    Identify(authorization, player);
+    // A call that is refused before it reaches the store still counts.
+    auto refuse = [&](Reply r) {
+      return Counted(store_.CountHits(KeysOf(address, player), clock_()), player, refusal) ? r : refusal;
+    };
     json req;
-    if (!Admit(authorization, address, player, refusal) || !ParseObject(body, req, refusal)) return refusal;
-    std::string board;
-    if (!StringField(req, "board", board)) return Error(400, "board is required");
-    if (!IsLevelBoard(board))
-      return Error(board == kTotalBoard ? 400 : 404,
-                   board == kTotalBoard ? "the total board is computed, not posted" : "unknown board");
-    std::string run = RandomHex(16);
-    store_.IssueRun(run, player, board, clock_());
-    return {201, json{{"run", run}}};
+    if (player.empty()) return refuse({});
+    if (!ParseObject(body, req, refusal)) return refuse(refusal);
+    RunRequest run;
+    run.player = player;
+    run.nowMs = clock_();
+    run.day = PeriodOf(View::Day, run.nowMs);
+    if (!StringField(req, "board", run.board)) return refuse(Error(400, "board is required"));
+    if (!RunBoard(run.board, refusal)) return refuse(refusal);
+    // The daily run names the day whose world it plays: today, or the day
+    // before while the run could have been chosen before midnight.
+    if (auto day = req.find("day"); day != req.end()) {
+      std::int64_t named = 0;
+      if (run.board != kDailyBoard || !day->is_string() || !ParseDay(day->get<std::string>(), named))
+        return refuse(Error(400, "day is the daily run's, as YYYY-MM-DD"));
+      const bool justOver = named == run.day - 1 && run.nowMs - run.day * 86'400'000 < limits_.dailyGraceMs;
+      if (named != run.day && !justOver)
+        return refuse(Error(422, named > run.day ? "that day's run has not begun" : "that day's run is over"));
+      run.day = named;
+    }
+    run.run = RandomHex(16);
+    if (!store_.IssueRun(run, KeysOf(address, player))) return Error(429, "too many requests");
+    return {201, json{{"run", run.run}}};
   });
 }
 
@@ -172,29 +200,34 @@ Reply ScoreService::PostScore(const std::string& authorization, const std::strin
   return Guarded("scores", [&]() -> Reply {
     Reply refusal;
     std::string player;
+    Identify(authorization, player);
+    auto refuse = [&](Reply r) {
+      return Counted(store_.CountHits(KeysOf(address, player), clock_()), player, refusal) ? r : refusal;
+    };
     json req;
-    if (!Admit(authorization, address, player, refusal) || !ParseObject(body, req, refusal)) return refusal;
+    if (player.empty()) return refuse({});
+    if (!ParseObject(body, req, refusal)) return refuse(refusal);
     PostRequest post;
     post.player = player;
-    if (!StringField(req, "board", post.board)) return Error(400, "board is required");
-    if (!StringField(req, "run", post.run)) return Error(400, "run is required");
+    if (!StringField(req, "board", post.board)) return refuse(Error(400, "board is required"));
+    if (!StringField(req, "run", post.run)) return refuse(Error(400, "run is required"));
     auto score = req.find("score");
     if (score == req.end() || !score->is_number_integer())
-      return Error(400, "score must be whole milliseconds");
+      return refuse(Error(400, "score must be whole milliseconds"));
     if (score->is_number_unsigned() && score->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-      return Error(400, "score out of range");
+      return refuse(Error(400, "score out of range"));
     post.score = score->get<std::int64_t>();
-    if (post.score < 0) return Error(400, "score must not be negative");
-    if (!IsLevelBoard(post.board))
-      return Error(post.board == kTotalBoard ? 400 : 404,
-                   post.board == kTotalBoard ? "the total board is computed, not posted" : "unknown board");
-    if (post.score > limits_.maxScoreMs) return Error(422, "score beyond the board's bound");
+    if (post.score < 0) return refuse(Error(400, "score must not be negative"));
+    if (!RunBoard(post.board, refusal)) return refuse(refusal);
+    if (post.score > limits_.maxScoreMs) return refuse(Error(422, "score beyond the board's bound"));
     post.nowMs = clock_();
     post.allowanceMs = limits_.allowanceMs;
-    PostResult r = store_.PostScore(post);
+    // The count, the checks and the writes: one round trip on a shared database.
+    PostResult r = store_.PostScore(post, KeysOf(address, player));
     if (r.outcome == PostOutcome::Accepted) DropPages(post.board);
     switch (r.outcome) {
       case PostOutcome::Accepted: return {200, json{{"best", r.best}, {"rank", r.rank}}};
+      case PostOutcome::RateLimited: return Error(429, "too many requests");
       case PostOutcome::UnknownRun: return Error(403, "unknown run");
       case PostOutcome::ForeignRun: return Error(403, "the run belongs to another player or board");
       case PostOutcome::UsedRun: return Error(409, "the run has already been posted");
@@ -211,8 +244,16 @@ Reply ScoreService::Board(const std::string& board, const std::map<std::string, 
       return Error(429, "too many requests");
     if (!IsBoard(board)) return Error(404, "unknown board");
     View view = View::All;
-    if (auto it = query.find("view"); it != query.end() && !ParseView(it->second, view))
-      return Error(400, "view is all, week or day");
+    auto named = query.find("view");
+    if (named != query.end() && !ParseView(named->second, view)) return Error(400, "view is all, week or day");
+    std::int64_t now = clock_();
+    std::int64_t period = PeriodOf(view, now);
+    // Another day's board (the daily run's of that day, say); `day` alone means view=day.
+    if (auto it = query.find("day"); it != query.end()) {
+      if (named != query.end() && view != View::Day) return Error(400, "day goes with view=day");
+      if (!ParseDay(it->second, period)) return Error(400, "day is YYYY-MM-DD");
+      view = View::Day;
+    }
     std::int64_t limit = std::min(limits_.pageDefault, limits_.pageMax);
     if (auto it = query.find("limit"); it != query.end()) {
       const std::string& t = it->second;
@@ -222,13 +263,11 @@ Reply ScoreService::Board(const std::string& board, const std::map<std::string, 
       if (limit < 1) return Error(400, "limit is at least 1");
       limit = std::min(limit, limits_.pageMax);
     }
-    std::int64_t now = clock_();
     json entries;
     if (auto it = query.find("around"); it != query.end()) {
-      entries = EntriesJson(store_.Around(board, view, now, it->second, limit));
+      entries = EntriesJson(store_.Around(board, view, period, it->second, limit));
     } else {
-      std::string key = board + "/" + ViewName(view) + "/" + std::to_string(PeriodOf(view, now)) + "/" +
-                        std::to_string(limit);
+      std::string key = board + "/" + ViewName(view) + "/" + std::to_string(period) + "/" + std::to_string(limit);
       auto fresh = std::chrono::steady_clock::now();
       {
         std::lock_guard<std::mutex> g(pagesLock_);
@@ -237,7 +276,7 @@ Reply ScoreService::Board(const std::string& board, const std::map<std::string, 
           entries = hit->second.entries;
       }
       if (entries.is_null()) {
-        entries = EntriesJson(store_.Top(board, view, now, limit));
+        entries = EntriesJson(store_.Top(board, view, period, limit));
         std::lock_guard<std::mutex> g(pagesLock_);
         if (pages_.size() > 1000) pages_.clear();
         pages_[key] = {fresh, entries};

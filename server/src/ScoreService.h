@@ -27,6 +27,9 @@ struct Limits {
   std::int64_t readsPerSecond = 200;   // board reads from one address, per process (0: no limit)
   std::int64_t allowanceMs = 2000;     // network and clock slack on a run's age
   std::int64_t maxScoreMs = 2 * 60 * 60 * 1000;
+  // How long after midnight a run may still be issued for the day before:
+  // the daily world is chosen on the menu, the run token asked for at "GO".
+  std::int64_t dailyGraceMs = 10 * 60 * 1000;
   std::int64_t pageMax = 100;
   std::int64_t pageDefault = 10;
 };
@@ -56,6 +59,14 @@ class ScoreService {
   bool Admit(const std::string& authorization, const std::string& address, std::string& player,
              Reply& refusal);
   bool AdmitAddress(const std::string& address, Reply& refusal);
+  // The player a bearer token names when its secret is right (no storage
+  // round trip once the player is known here).
+  bool Identify(const std::string& authorization, std::string& player);
+  // The counters a call by `player` (empty: not identified) counts against.
+  RateKeys KeysOf(const std::string& address, const std::string& player) const;
+  // The refusal for a call that was not admitted: 429, or 401 when no
+  // player was identified.
+  static bool Counted(bool open, const std::string& player, Reply& refusal);
   static bool ParseObject(const std::string& body, nlohmann::json& out, Reply& refusal);
 
   ScoreStore& store_;

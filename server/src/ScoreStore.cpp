@@ -24,17 +24,57 @@ const Sql kSchema[] = {
     {"CREATE UNLOGGED TABLE IF NOT EXISTS rate_hits (k TEXT NOT NULL, win BIGINT NOT NULL, n BIGINT NOT NULL, "
      "PRIMARY KEY (k, win))",
      ""},
+    // The day and week a run's scores belong to (the daily board's; a
+    // database from before the daily board gains them here).
+    {"ALTER TABLE runs ADD COLUMN IF NOT EXISTS day BIGINT", "ALTER TABLE runs ADD COLUMN day BIGINT"},
+    {"ALTER TABLE runs ADD COLUMN IF NOT EXISTS week BIGINT", "ALTER TABLE runs ADD COLUMN week BIGINT"},
+    // Counts a player's posts: a post that finds it moved on since its
+    // statement began knows another post of theirs came between.
+    {"ALTER TABLE players ADD COLUMN IF NOT EXISTS posts BIGINT NOT NULL DEFAULT 0", ""},
+    // A rank counts the entries above on the board's index; that count stays
+    // within the index only while the table's pages are marked all-visible,
+    // so the bests, rewritten all the time, are vacuumed early and at once.
+    {"ALTER TABLE bests SET (autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 1000, "
+     "autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = 1000, "
+     "autovacuum_vacuum_cost_delay = 0)",
+     "", true},
 };
+
+// 'leaderboard_easy', ... for an IN list: the boards the total sums.
+std::string LevelBoardList() {
+  std::string out;
+  for (std::string_view b : kLevelBoards) out.append(out.empty() ? "'" : ", '").append(b).append("'");
+  return out;
+}
+const std::string kLevels = LevelBoardList();
+
+// Counts one hit for each non-empty key of this second ($W the second, $A
+// and $T the address and token keys, $a and $t their caps): `gate.open` is
+// false when a key went over its cap. The keys go in a fixed order.
+std::string HitsCte(int w, int a, int acap, int t, int tcap) {
+  auto p = [](int n) { return "$" + std::to_string(n); };
+  return "hit AS (INSERT INTO rate_hits (k, win, n) SELECT v.k, CAST(" + p(w) + " AS BIGINT), 1 FROM (VALUES (1, CAST(" +
+         p(a) + " AS TEXT)), (2, CAST(" + p(t) + " AS TEXT))) AS v (o, k) WHERE v.k <> '' ORDER BY v.o " +
+         "ON CONFLICT (k, win) DO UPDATE SET n = rate_hits.n + 1 RETURNING k, n), " +
+         "gate AS (SELECT COALESCE(bool_and(n <= CASE WHEN k = CAST(" + p(a) + " AS TEXT) THEN CAST(" + p(acap) +
+         " AS BIGINT) ELSE CAST(" + p(tcap) + " AS BIGINT) END), TRUE) AS open FROM hit)";
+}
 
 const Sql kInsertPlayer{"INSERT INTO players (id, salt, hash, created_ms) VALUES ($1, $2, $3, $4)"};
 const Sql kPlayerSecret{"SELECT salt, hash FROM players WHERE id = $1"};
 const Sql kSetName{"UPDATE players SET name = $2 WHERE id = $1 RETURNING id"};
-const Sql kInsertRun{"INSERT INTO runs (id, player, board, issued_ms) VALUES ($1, $2, $3, $4)"};
+const Sql kInsertRun{"INSERT INTO runs (id, player, board, issued_ms, day, week) VALUES ($1, $2, $3, $4, $5, $6)"};
+// The count and the run together, on a shared database.
+const std::string kIssueRunText =
+    "WITH " + HitsCte(7, 8, 9, 10, 11) +
+    " INSERT INTO runs (id, player, board, issued_ms, day, week) SELECT CAST($1 AS TEXT), CAST($2 AS TEXT), "
+    "CAST($3 AS TEXT), CAST($4 AS BIGINT), CAST($5 AS BIGINT), CAST($6 AS BIGINT) FROM gate WHERE open RETURNING id";
+const Sql kIssueRun{kIssueRunText.c_str(), ""};
 // Posts of one player run one after another, so the total is summed from
 // bests no other post of theirs is changing. SQLite has one writer anyway.
-const Sql kLockPlayer{"SELECT id FROM players WHERE id = $1 FOR UPDATE",
+const Sql kLockPlayer{"UPDATE players SET posts = posts + 1 WHERE id = $1 RETURNING id",
                       "SELECT id FROM players WHERE id = $1"};
-const Sql kRunInfo{"SELECT player, board, issued_ms, (SELECT COUNT(*) FROM scores WHERE run = $1) "
+const Sql kRunInfo{"SELECT player, board, issued_ms, (SELECT COUNT(*) FROM scores WHERE run = $1), day, week "
                    "FROM runs WHERE id = $1"};
 const Sql kInsertScore{"INSERT INTO scores (run, player, board, score, at_ms) VALUES ($1, $2, $3, $4, $5)"};
 const Sql kUpsertBests{
@@ -42,14 +82,15 @@ const Sql kUpsertBests{
     "($1, 'all', 0, $2, $3, $4), ($1, 'week', $5, $2, $3, $4), ($1, 'day', $6, $2, $3, $4) "
     "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
     "WHERE excluded.score > bests.score RETURNING span"};
-const Sql kUpsertTotal{
+const std::string kUpsertTotalText =
     "INSERT INTO bests (board, span, period, player, score, at_ms) "
-    "SELECT 'leaderboard_total', span, period, player, SUM(score), CAST($4 AS BIGINT) FROM bests "
-    "WHERE player = $1 AND board <> 'leaderboard_total' AND "
+    "SELECT 'leaderboard_total', span, period, player, CAST(SUM(score) AS BIGINT), CAST($4 AS BIGINT) FROM bests "
+    "WHERE player = $1 AND board IN (" + kLevels + ") AND "
     "((span = 'all' AND period = 0) OR (span = 'week' AND period = $2) OR (span = 'day' AND period = $3)) "
     "GROUP BY span, period, player "
     "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
-    "WHERE excluded.score <> bests.score"};
+    "WHERE excluded.score <> bests.score";
+const Sql kUpsertTotal{kUpsertTotalText.c_str()};
 // Ties go to the earlier entry, then to the lower player id, so ranks are
 // distinct and the same on every engine. Three counts, each a range of the
 // board's index, rather than one filter over the whole board.
@@ -62,6 +103,62 @@ const Sql kRank{
     "(SELECT COUNT(*) FROM bests o WHERE o.board = b.board AND o.span = b.span AND o.period = b.period "
     "AND o.score = b.score AND o.at_ms = b.at_ms AND o.player < b.player) "
     "FROM bests b WHERE b.board = $1 AND b.span = $2 AND b.period = $3 AND b.player = $4"};
+
+// A whole post in one statement on a shared database: the rate count, the
+// checks, the score, the bests, the total and the rank. Every part reads the
+// statement's one snapshot, so the total and the rank are worked out from
+// the bests as they were plus this score. A post of the same player that
+// committed after that snapshot would make the sums stale: `posts` moving by
+// more than one shows it, nothing is stored, and the post is done again as a
+// transaction that locks the player first.
+//   $1 player  $2 board  $3 run  $4 score  $5 now  $6 allowance  $7 week and
+//   $8 day of now  $9 the second  $10 address key  $11 its cap  $12 token key
+//   $13 its cap  $14 1 on the daily board (its week and day are the run's)
+// Answers: code (0 checks passed, 1 rate limit, 2 unknown run, 3 foreign run,
+// 4 used run, 5 too long), fresh (0: stale), stored (0: the run was taken
+// meanwhile), best, rank.
+const std::string kPostAtOnceText =
+    "WITH " + HitsCte(9, 10, 11, 12, 13) + ", "
+    "verdict AS (SELECT CASE WHEN NOT g.open THEN 1 WHEN r.id IS NULL THEN 2 "
+    "WHEN r.player <> CAST($1 AS TEXT) OR r.board <> CAST($2 AS TEXT) THEN 3 "
+    "WHEN EXISTS (SELECT 1 FROM scores s WHERE s.run = CAST($3 AS TEXT)) THEN 4 "
+    "WHEN CAST($4 AS BIGINT) > CAST($5 AS BIGINT) - r.issued_ms + CAST($6 AS BIGINT) THEN 5 ELSE 0 END AS code, "
+    "CASE WHEN CAST($14 AS BIGINT) = 1 THEN r.week ELSE CAST($7 AS BIGINT) END AS week, "
+    "CASE WHEN CAST($14 AS BIGINT) = 1 THEN r.day ELSE CAST($8 AS BIGINT) END AS day "
+    "FROM gate g LEFT JOIN runs r ON r.id = CAST($3 AS TEXT)), "
+    "mark AS (UPDATE players SET posts = posts + 1 WHERE id = CAST($1 AS TEXT) "
+    "AND EXISTS (SELECT 1 FROM verdict WHERE code = 0) RETURNING posts), "
+    "fresh AS (SELECT 1 AS one FROM mark m, players p WHERE p.id = CAST($1 AS TEXT) AND m.posts = p.posts + 1), "
+    "stored AS (INSERT INTO scores (run, player, board, score, at_ms) SELECT CAST($3 AS TEXT), CAST($1 AS TEXT), "
+    "CAST($2 AS TEXT), CAST($4 AS BIGINT), CAST($5 AS BIGINT) FROM fresh ON CONFLICT (run) DO NOTHING RETURNING run), "
+    "spans AS (SELECT 'all' AS span, CAST(0 AS BIGINT) AS period FROM verdict "
+    "UNION ALL SELECT 'week', week FROM verdict UNION ALL SELECT 'day', day FROM verdict), "
+    "was AS (SELECT s.span, s.period, b.score, b.at_ms FROM spans s LEFT JOIN bests b ON b.board = CAST($2 AS TEXT) "
+    "AND b.span = s.span AND b.period = s.period AND b.player = CAST($1 AS TEXT)), "
+    "best AS (INSERT INTO bests (board, span, period, player, score, at_ms) SELECT CAST($2 AS TEXT), s.span, s.period, "
+    "CAST($1 AS TEXT), CAST($4 AS BIGINT), CAST($5 AS BIGINT) FROM spans s, stored "
+    "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
+    "WHERE excluded.score > bests.score RETURNING span), "
+    "total AS (INSERT INTO bests (board, span, period, player, score, at_ms) "
+    "SELECT 'leaderboard_total', w.span, w.period, CAST($1 AS TEXT), CAST(GREATEST(COALESCE(w.score, 0), CAST($4 AS BIGINT)) + "
+    "COALESCE((SELECT SUM(o.score) FROM bests o WHERE o.player = CAST($1 AS TEXT) AND o.span = w.span "
+    "AND o.period = w.period AND o.board IN (" + kLevels + ") AND o.board <> CAST($2 AS TEXT)), 0) AS BIGINT), "
+    "CAST($5 AS BIGINT) FROM was w, stored WHERE CAST($14 AS BIGINT) = 0 "
+    "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
+    "WHERE excluded.score <> bests.score RETURNING span), "
+    "mine AS (SELECT w.span, w.period, "
+    "CASE WHEN w.score IS NULL OR CAST($4 AS BIGINT) > w.score THEN CAST($4 AS BIGINT) ELSE w.score END AS score, "
+    "CASE WHEN w.score IS NULL OR CAST($4 AS BIGINT) > w.score THEN CAST($5 AS BIGINT) ELSE w.at_ms END AS at_ms "
+    "FROM was w, stored WHERE w.span = CASE WHEN CAST($14 AS BIGINT) = 1 THEN 'day' ELSE 'all' END) "
+    "SELECT v.code, (SELECT COUNT(*) FROM fresh), (SELECT COUNT(*) FROM stored), m.score, 1 + "
+    "(SELECT COUNT(*) FROM bests o WHERE o.board = CAST($2 AS TEXT) AND o.span = m.span AND o.period = m.period "
+    "AND o.score > m.score AND o.player <> CAST($1 AS TEXT)) + "
+    "(SELECT COUNT(*) FROM bests o WHERE o.board = CAST($2 AS TEXT) AND o.span = m.span AND o.period = m.period "
+    "AND o.score = m.score AND o.at_ms < m.at_ms AND o.player <> CAST($1 AS TEXT)) + "
+    "(SELECT COUNT(*) FROM bests o WHERE o.board = CAST($2 AS TEXT) AND o.span = m.span AND o.period = m.period "
+    "AND o.score = m.score AND o.at_ms = m.at_ms AND o.player < CAST($1 AS TEXT)) "
+    "FROM verdict v LEFT JOIN mine m ON TRUE";
+const Sql kPostAtOnce{kPostAtOnceText.c_str(), ""};
 const Sql kPage{
     "SELECT b.player, p.name, b.score, b.at_ms FROM bests b JOIN players p ON p.id = b.player "
     "WHERE b.board = $1 AND b.span = $2 AND b.period = $3 "
@@ -118,22 +215,111 @@ bool ScoreStore::SetName(const std::string& id, const std::string& name) {
   return found;
 }
 
-void ScoreStore::IssueRun(const std::string& run, const std::string& player, const std::string& board,
-                          std::int64_t nowMs) {
-  db_.Write([&](Session& s) { s.Run(kInsertRun, {run, player, board, nowMs}); });
+bool ScoreStore::CountLocally(const RateKeys& keys, std::int64_t window) {
+  bool open = true;
+  for (const RateKey& k : keys) open = local_.Hit(k.key, window) <= k.cap && open;
+  return open;
 }
 
-PostResult ScoreStore::PostScore(const PostRequest& req) {
+void ScoreStore::PruneHits(Session& s, std::int64_t window) {
+  std::unique_lock<std::mutex> g(pruneLock_, std::try_to_lock);
+  if (!g.owns_lock() || window < prunedWindow_ + 30) return;
+  prunedWindow_ = window;
+  g.unlock();
+  s.Run(kPruneHits, {window - 2});
+}
+
+namespace {
+// The address key (or none) and the token key of a call, for the folded
+// statements, which take exactly these two.
+struct TwoKeys {
+  std::string_view address, token;
+  std::int64_t addressCap = 0, tokenCap = 0;
+};
+TwoKeys Split(const RateKeys& keys) {
+  TwoKeys out;
+  for (const RateKey& k : keys) {
+    if (k.key.rfind("a:", 0) == 0) {
+      out.address = k.key;
+      out.addressCap = k.cap;
+    } else {
+      out.token = k.key;
+      out.tokenCap = k.cap;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+bool ScoreStore::IssueRun(const RunRequest& req, const RateKeys& keys) {
+  const std::int64_t window = req.nowMs / 1000, week = WeekOfDay(req.day);
+  if (!db_.Shared()) {
+    if (!CountLocally(keys, window)) return false;
+    db_.Write([&](Session& s) { s.Run(kInsertRun, {req.run, req.player, req.board, req.nowMs, req.day, week}); });
+    return true;
+  }
+  TwoKeys k = Split(keys);
+  bool issued = false;
+  db_.Write([&](Session& s) {
+    PruneHits(s, window);
+    issued = !Retrying(s, [&] {
+                return s.Run(kIssueRun, {req.run, req.player, req.board, req.nowMs, req.day, week, window, k.address,
+                                         k.addressCap, k.token, k.tokenCap});
+              }).empty();
+  });
+  return issued;
+}
+
+PostResult ScoreStore::PostScore(const PostRequest& req, const RateKeys& keys) {
   PostResult result;
-  db_.Write([&](Session& session) { result = PostScore(session, req); });
+  const std::int64_t window = req.nowMs / 1000;
+  if (!db_.Shared()) {
+    if (!CountLocally(keys, window)) {
+      result.outcome = PostOutcome::RateLimited;
+      return result;
+    }
+    db_.Write([&](Session& session) { result = PostScore(session, req); });
+    return result;
+  }
+  TwoKeys k = Split(keys);
+  const bool daily = req.board == kDailyBoard;
+  bool stale = false;
+  db_.Write([&](Session& s) {
+    PruneHits(s, window);
+    Rows rows = Retrying(s, [&] {
+      return s.Run(kPostAtOnce, {req.player, req.board, req.run, req.score, req.nowMs, req.allowanceMs,
+                                 PeriodOf(View::Week, req.nowMs), PeriodOf(View::Day, req.nowMs), window, k.address,
+                                 k.addressCap, k.token, k.tokenCap, std::int64_t(daily ? 1 : 0)});
+    });
+    if (rows.empty()) throw DbError(DbError::Kind::Other, "postgresql: a post gave no answer");
+    const Row& r = rows[0];
+    static constexpr PostOutcome kRefusals[] = {PostOutcome::Accepted,   PostOutcome::RateLimited,
+                                                PostOutcome::UnknownRun, PostOutcome::ForeignRun,
+                                                PostOutcome::UsedRun,    PostOutcome::TooLong};
+    const std::int64_t code = r[0].Int();
+    if (code < 0 || code > 5) throw DbError(DbError::Kind::Other, "postgresql: a post gave an unknown answer");
+    result.outcome = kRefusals[code];
+    if (result.outcome != PostOutcome::Accepted) return;
+    if (r[1].Int() == 0) {
+      stale = true;  // another post of this player came between: done again below
+      return;
+    }
+    if (r[2].Int() == 0) {
+      result.outcome = PostOutcome::UsedRun;  // another server took the run meanwhile
+      return;
+    }
+    result.best = r[3].Int();
+    result.rank = r[4].Int();
+  });
+  // Counted already: the transaction only has to wait for the player's turn.
+  if (stale) db_.Write([&](Session& session) { result = PostScore(session, req); });
   return result;
 }
 
 PostResult ScoreStore::PostScore(Session& session, const PostRequest& req) {
   Session* s = &session;
-  std::int64_t week = PeriodOf(View::Week, req.nowMs), day = PeriodOf(View::Day, req.nowMs);
-  // Two round trips on PostgreSQL: the checks, then the writes, the commit
-  // and the rank together.
+  const bool daily = req.board == kDailyBoard;
+  // Two round trips: the checks, then the writes, the commit and the rank together.
   return Retrying(*s, [&]() -> PostResult {
     std::vector<Rows> check = s->Pipeline({{&kBegin, {}}, {&kLockPlayer, {req.player}}, {&kRunInfo, {req.run}}});
     const Rows& run = check[2];
@@ -147,15 +333,21 @@ PostResult ScoreStore::PostScore(Session& session, const PostRequest& req) {
       s->Rollback();
       return r;
     }
+    // A daily score belongs to its run's day; a level score to the day of the post.
+    const std::int64_t week = daily ? run[0][5].Int() : PeriodOf(View::Week, req.nowMs);
+    const std::int64_t day = daily ? run[0][4].Int() : PeriodOf(View::Day, req.nowMs);
+    std::vector<Statement> writes{{&kInsertScore, {req.run, req.player, req.board, req.score, req.nowMs}},
+                                  {&kUpsertBests, {req.board, req.player, req.score, req.nowMs, week, day}}};
+    // The total is summed again only where a best changed; elsewhere the
+    // sums are equal and the upsert leaves the rows alone. Daily runs are
+    // not in it.
+    if (!daily) writes.push_back({&kUpsertTotal, {req.player, week, day, req.nowMs}});
+    writes.push_back({&kCommit, {}});
+    writes.push_back({&kRank, {req.board, ViewName(daily ? View::Day : View::All), daily ? day : std::int64_t(0),
+                               req.player}});
     std::vector<Rows> wrote;
     try {
-      // The total is summed again only where a best changed; elsewhere the
-      // sums are equal and the upsert leaves the rows alone.
-      wrote = s->Pipeline({{&kInsertScore, {req.run, req.player, req.board, req.score, req.nowMs}},
-                           {&kUpsertBests, {req.board, req.player, req.score, req.nowMs, week, day}},
-                           {&kUpsertTotal, {req.player, week, day, req.nowMs}},
-                           {&kCommit, {}},
-                           {&kRank, {req.board, ViewName(View::All), std::int64_t(0), req.player}}});
+      wrote = s->Pipeline(writes);
     } catch (const DbError& e) {
       // Another server took the same run between our check and insert.
       if (e.kind() != DbError::Kind::Unique) throw;
@@ -163,7 +355,7 @@ PostResult ScoreStore::PostScore(Session& session, const PostRequest& req) {
       r.outcome = PostOutcome::UsedRun;
       return r;
     }
-    const Rows& rank = wrote[4];
+    const Rows& rank = wrote.back();
     if (!rank.empty()) {
       r.best = rank[0][0].Int();
       r.rank = rank[0][1].Int();
@@ -183,15 +375,14 @@ std::vector<Entry> ScoreStore::Page(Session& s, const std::string& board, View v
   return out;
 }
 
-std::vector<Entry> ScoreStore::Top(const std::string& board, View view, std::int64_t nowMs, std::int64_t limit) {
+std::vector<Entry> ScoreStore::Top(const std::string& board, View view, std::int64_t period, std::int64_t limit) {
   auto s = db_.Acquire();
-  return Page(*s, board, view, PeriodOf(view, nowMs), limit, 0);
+  return Page(*s, board, view, period, limit, 0);
 }
 
-std::vector<Entry> ScoreStore::Around(const std::string& board, View view, std::int64_t nowMs,
+std::vector<Entry> ScoreStore::Around(const std::string& board, View view, std::int64_t period,
                                       const std::string& player, std::int64_t limit) {
   auto s = db_.Acquire();
-  std::int64_t period = PeriodOf(view, nowMs);
   Rows found = s->Run(kRank, {board, ViewName(view), period, player});
   if (found.empty()) return {};
   std::int64_t rank = found[0][1].Int();
@@ -204,32 +395,25 @@ std::vector<Entry> ScoreStore::Around(const std::string& board, View view, std::
   return page;
 }
 
-std::vector<std::int64_t> ScoreStore::CountHits(const std::vector<std::string>& keys, std::int64_t nowMs) {
+bool ScoreStore::CountHits(const RateKeys& keys, std::int64_t nowMs) {
   std::int64_t window = nowMs / 1000;
-  std::vector<std::int64_t> out(keys.size(), 0);
-  if (!db_.Shared()) {
-    for (std::size_t i = 0; i < keys.size(); ++i) out[i] = local_.Hit(keys[i], window);
-    return out;
-  }
+  if (!db_.Shared()) return CountLocally(keys, window);
+  if (keys.empty()) return true;
   auto s = db_.Acquire();
-  {
-    std::unique_lock<std::mutex> g(pruneLock_, std::try_to_lock);
-    if (g.owns_lock() && window >= prunedWindow_ + 30) {
-      prunedWindow_ = window;
-      g.unlock();
-      s->Run(kPruneHits, {window - 2});
-    }
-  }
+  PruneHits(*s, window);
+  std::vector<std::int64_t> hits(keys.size(), 0);
   if (keys.size() == 1) {
-    Rows r = s->Run(kHit1, {keys[0], window});
-    out[0] = r.empty() ? 0 : r[0][0].Int();
-  } else if (keys.size() == 2) {
-    Rows r = s->Run(kHit2, {keys[0], keys[1], window});
+    Rows r = s->Run(kHit1, {keys[0].key, window});
+    hits[0] = r.empty() ? 0 : r[0][0].Int();
+  } else {
+    Rows r = s->Run(kHit2, {keys[0].key, keys[1].key, window});
     for (const Row& row : r)
-      for (std::size_t i = 0; i < keys.size(); ++i)
-        if (row[0].text == keys[i]) out[i] = row[1].Int();
+      for (std::size_t i = 0; i < 2; ++i)
+        if (row[0].text == keys[i].key) hits[i] = row[1].Int();
   }
-  return out;
+  for (std::size_t i = 0; i < keys.size() && i < 2; ++i)
+    if (hits[i] > keys[i].cap) return false;
+  return true;
 }
 
 std::int64_t ScoreStore::ScoreRows() {

@@ -327,7 +327,13 @@ class SqliteDatabase : public Database {
     Write([&](Session&) {
       for (const Sql& st : statements) {
         const char* text = st.sqlite ? st.sqlite : st.text;
-        if (*text) writer_->conn().Exec(text);
+        if (!*text) continue;
+        try {
+          writer_->conn().Exec(text);
+        } catch (const DbError& e) {
+          // SQLite adds a column without "IF NOT EXISTS": one already there is what was asked.
+          if (std::string_view(e.what()).find("duplicate column name") == std::string_view::npos) throw;
+        }
       }
     });
   }

@@ -69,7 +69,7 @@ struct GameClient : ::testing::TestWithParam<Backend> {
   }
   // A run of `seconds` on the easy board, on both clocks.
   void PlayRun(es::HttpGamesService& games, TestServer& server, int seconds) {
-    games.BeginRun("game.easy");
+    games.BeginRun("game.easy", "");
     ASSERT_TRUE(Until(games, [&] { return games.HoldsRunToken("game.easy"); }));
     server.now += seconds * 1000;
     clock += seconds;
@@ -135,6 +135,52 @@ TEST_P(GameClient, ARunsScoreReachesTheBoardsAndTheirViews) {
   }
   for (const auto& line : log.Lines())
     EXPECT_EQ(line.text.find(token.substr(token.find('.') + 1)), std::string::npos) << "a log line holds the secret";
+}
+
+// A daily run asks for its token naming its world's day: its time lands on
+// that day's board and its standing is shown for the day, and the total
+// does not count it.
+TEST_P(GameClient, ADailyRunsScoreReachesItsDaysBoardAndNotTheTotal) {
+  Storage storage = MakeStorage(GetParam(), dir);
+  if (storage.where.empty()) GTEST_SKIP() << "no PostgreSQL here (TW_TEST_POSTGRES is unset)";
+  TestServer server(storage);
+  es::HttpGamesService::Settings settings = Settings(server.Port());
+  settings.boards.push_back({"game.daily", "Daily run", "leaderboard_daily", false, true});
+  es::HttpGamesService games(settings);
+  SignIn(games);
+  games.BeginRun("game.daily", "2026-01-05");
+  ASSERT_TRUE(Until(games, [&] { return games.HoldsRunToken("game.daily"); }));
+  server.now += 45000;
+  clock += 45;
+  games.Poll(clock);
+  std::optional<bool> posted;
+  games.ReportScore(44000, "game.daily", [&](bool ok) { posted = ok; });
+  ASSERT_TRUE(Until(games, [&] { return posted.has_value(); }));
+  EXPECT_TRUE(*posted);
+
+  Client c(server.Port());
+  auto entries = c.Board("leaderboard_daily", "?day=2026-01-05")["entries"];
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["score"], 44000);
+  EXPECT_EQ(entries[0]["player"], games.Player());
+  EXPECT_TRUE(c.Board("leaderboard_daily", "?day=2026-01-06")["entries"].empty());
+  EXPECT_TRUE(c.Board("leaderboard_total")["entries"].empty());
+
+  std::optional<es::BoardPage> page;
+  games.LoadBoardPage({"game.daily", es::BoardSpan::Day, true, 10}, [&](es::BoardPage p) { page = std::move(p); });
+  ASSERT_TRUE(Until(games, [&] { return page.has_value(); }));
+  ASSERT_EQ(page->rows.size(), 1u);
+  EXPECT_TRUE(page->rows[0].mine);
+
+  // A day long over gets no token, so its run's time lands on no board (and
+  // is not taken as held by today's better best).
+  games.BeginRun("game.daily", "2025-12-31");
+  Until(games, [] { return false; }, 50);  // the refusal comes back
+  std::optional<bool> stale;
+  games.ReportScore(1000, "game.daily", [&](bool ok) { stale = ok; });
+  ASSERT_TRUE(Until(games, [&] { return stale.has_value(); }));
+  EXPECT_FALSE(*stale);
+  EXPECT_EQ(c.Board("leaderboard_daily", "?view=all")["entries"].size(), 1u);
 }
 
 TEST_P(GameClient, APostWhileTheServerIsDownWaitsOnDiskAndArrivesOnceItIsBack) {
@@ -218,7 +264,7 @@ TEST_P(GameClient, AServerOutOfReachAtSignInLeavesTheLaunchOnTheLocalBoards) {
   SignIn(games);
   EXPECT_TRUE(games.OnFallback());
   EXPECT_TRUE(log.ContainsSubstring("this launch keeps its boards on this device"));
-  games.BeginRun("game.easy");
+  games.BeginRun("game.easy", "");
   std::optional<bool> posted;
   games.ReportScore(12000, "game.easy", [&](bool ok) { posted = ok; });
   ASSERT_TRUE(Until(games, [&] { return posted.has_value(); }));

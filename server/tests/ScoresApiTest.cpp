@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "Fixture.h"
 
@@ -120,6 +121,102 @@ TEST_P(ApiOnEachBackend, AroundWindowCentresOnThePlayerAndPagesAreCapped) {
   EXPECT_EQ(health.body["storage"], GetParam() == Backend::Sqlite ? "sqlite" : "postgresql");
 }
 
+// The daily board: a score belongs to the day of its run (the day the client
+// names, or else the day the run was issued), whenever it is posted; the
+// total never counts it; each day's board shows only its own runs.
+TEST_P(ApiOnEachBackend, DailyScoresBelongToTheirRunsDayAndStayOutOfTheTotal) {
+  Storage storage = MakeStorage(GetParam(), dir);
+  SKIP_WITHOUT(storage);
+  TestServer server(storage);
+  Client c(server.Port());
+  auto [ann, annToken] = c.NewPlayer("Ann");
+  auto [bob, bobToken] = c.NewPlayer("Bob");
+  auto [cy, cyToken] = c.NewPlayer("Cy");
+  using Board = std::vector<std::pair<std::string, std::int64_t>>;
+  auto runFor = [&](const std::string& token, const std::string& day) {
+    json ask{{"board", "leaderboard_daily"}};
+    if (!day.empty()) ask["day"] = day;
+    return c.Call("POST", "/v1/runs", ask.dump(), token);
+  };
+
+  std::string easy = c.NewRun(annToken, "leaderboard_easy");
+  server.now += 30000;
+  ASSERT_EQ(c.Post(annToken, "leaderboard_easy", easy, 30000).status, 200);
+  std::string daily = runFor(annToken, "").body.value("run", "");
+  server.now += 50000;
+  EXPECT_EQ(c.Post(annToken, "leaderboard_daily", daily, 50000).body, (json{{"best", 50000}, {"rank", 1}}));
+
+  // Bob's run begins at 23:59 on Monday and is posted at 00:01 on Tuesday:
+  // it stays on Monday's board.
+  server.now = kMonday + 14 * 3600000 - 60000;
+  std::string late = runFor(bobToken, "2026-01-05").body.value("run", "");
+  server.now += 120000;
+  EXPECT_EQ(c.Post(bobToken, "leaderboard_daily", late, 110000).body, (json{{"best", 110000}, {"rank", 1}}));
+  // Cy chose Monday's world on the menu before midnight and got to "GO" after it.
+  server.now += 4 * 60000;
+  Answer justOver = runFor(cyToken, "2026-01-05");
+  ASSERT_EQ(justOver.status, 201);
+  server.now += 20000;
+  EXPECT_EQ(c.Post(cyToken, "leaderboard_daily", justOver.body["run"], 20000).body, (json{{"best", 20000}, {"rank", 3}}));
+
+  EXPECT_EQ(Rows(c.Board("leaderboard_daily", "?day=2026-01-05")), (Board{{"Bob", 110000}, {"Ann", 50000}, {"Cy", 20000}}));
+  EXPECT_EQ(Rows(c.Board("leaderboard_daily", "?view=day&day=2026-01-05")), Rows(c.Board("leaderboard_daily", "?day=2026-01-05")));
+  // Tuesday's board (today's) holds none of Monday's runs; another day's neither.
+  EXPECT_TRUE(c.Board("leaderboard_daily", "?view=day")["entries"].empty());
+  EXPECT_TRUE(c.Board("leaderboard_daily", "?day=2026-01-04")["entries"].empty());
+  EXPECT_TRUE(c.Board("leaderboard_daily", "?view=day&around=" + bob)["entries"].empty());
+  // The week and all time keep each player's best daily run.
+  EXPECT_EQ(Rows(c.Board("leaderboard_daily", "?view=week")), (Board{{"Bob", 110000}, {"Ann", 50000}, {"Cy", 20000}}));
+  EXPECT_EQ(c.Board("leaderboard_daily", "?view=all&limit=1&around=" + cy)["entries"][0]["rank"], 3);
+  // The total is the level bests alone.
+  for (const char* view : {"?view=all", "?view=week", "?day=2026-01-05"})
+    EXPECT_EQ(Rows(c.Board("leaderboard_total", view)), (Board{{"Ann", 30000}})) << view;
+
+  // A day that is over, or not yet begun, gets no run; nor does a day on a level board.
+  server.now = kMonday + 14 * 3600000 + 11 * 60000;  // Tuesday 00:11
+  const std::pair<json, int> asks[] = {
+      {{{"board", "leaderboard_daily"}, {"day", "2026-01-05"}}, 422},
+      {{{"board", "leaderboard_daily"}, {"day", "2026-01-07"}}, 422},
+      {{{"board", "leaderboard_daily"}, {"day", "2026-02-30"}}, 400},
+      {{{"board", "leaderboard_daily"}, {"day", 20260106}}, 400},
+      {{{"board", "leaderboard_easy"}, {"day", "2026-01-06"}}, 400},
+      {{{"board", "leaderboard_daily"}, {"day", "2026-01-06"}}, 201},
+  };
+  for (const auto& [ask, status] : asks) EXPECT_EQ(c.Call("POST", "/v1/runs", ask.dump(), cyToken).status, status) << ask;
+  for (const char* bad : {"?day=2026-1-5", "?day=yesterday", "?view=week&day=2026-01-05"})
+    EXPECT_EQ(c.Call("GET", std::string("/v1/boards/leaderboard_daily") + bad).status, 400) << bad;
+  (void)ann;
+}
+
+// Posts of one player on several boards at once: each one's total must see
+// the others' bests, however the posts interleave.
+TEST_P(ApiOnEachBackend, OnePlayersConcurrentPostsKeepTheTotalTheSumOfTheirBests) {
+  Storage storage = MakeStorage(GetParam(), dir);
+  SKIP_WITHOUT(storage);
+  Limits limits;
+  limits.tokenPerSecond = 100000;
+  limits.addressPerSecond = 0;
+  TestServer server(storage, limits);
+  Client c(server.Port());
+  auto [id, token] = c.NewPlayer("Ann");
+  for (int round = 1; round <= 4; ++round) {
+    std::vector<std::string> runs;
+    for (std::string_view b : kLevelBoards) runs.push_back(c.NewRun(token, std::string(b)));
+    server.now += 60000;
+    std::vector<std::thread> threads;
+    for (std::size_t b = 0; b < kLevelBoards.size(); ++b)
+      threads.emplace_back([&, b] {
+        Client mine(server.Port());
+        EXPECT_EQ(mine.Post(token, std::string(kLevelBoards[b]), runs[b], round * 1000 + std::int64_t(b)).status, 200);
+      });
+    for (auto& th : threads) th.join();
+    // Round r's bests are r*1000 + b on board b: 8000 r + 28 in all.
+    EXPECT_EQ(Rows(c.Board("leaderboard_total")), (std::vector<std::pair<std::string, std::int64_t>>{{"Ann", 8000 * round + 28}}))
+        << "round " << round;
+  }
+  (void)id;
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, ApiOnEachBackend, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& info) { return std::string(BackendName(info.param)); });
 
@@ -139,14 +236,16 @@ json Scenario(const Storage& storage) {
   for (int step = 0; step < 24; ++step) {
     if (step == 12) server.now += kDay;
     const std::string& token = tokens[std::size_t(step) % 3];
-    std::string board(kLevelBoards[std::size_t(step * 5) % 4]);
+    std::string board(step % 4 == 3 ? kDailyBoard : kLevelBoards[std::size_t(step * 5) % 4]);
     std::string run = c.NewRun(token, board);
     server.now += 90000;
     std::int64_t score = 10000 + (step * 7919) % 70000;
     replies.push_back(c.Post(token, board, run, score).body);
   }
   json boards = json::object();
-  for (std::string_view b : kLevelBoards)
+  std::vector<std::string_view> posted(kLevelBoards.begin(), kLevelBoards.end());
+  posted.push_back(kDailyBoard);
+  for (std::string_view b : posted)
     for (const char* view : {"all", "week", "day"}) {
       json entries = c.Board(std::string(b), std::string("?limit=100&view=") + view)["entries"];
       for (auto& e : entries) e["player"] = nameOf[e["player"]];

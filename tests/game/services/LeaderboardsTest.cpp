@@ -4,6 +4,7 @@
 
 #include "engine/services/LocalGamesService.h"
 #include "game/services/ServicesConfig.h"
+#include "game/world/SessionManager.h"
 #include "tests/game/services/ServicesFixture.h"
 
 namespace tarrowin::servicestest {
@@ -88,6 +89,20 @@ TEST_F(LeaderboardsTest, PostsGoToTheBoardOfTheLevelOrTheTotalAndLogTheOutcome) 
     games.reports.clear();
     l->OnAddScoreToLeaderboard(1, 8);  // no such board: refused, not a crash
     EXPECT_TRUE(games.reports.empty());
+}
+
+// A run's token is asked for on the board its time will go to: the daily
+// run's, naming the day of its world, while a shared world is on.
+TEST_F(LeaderboardsTest, ARunBeginsOnItsLevelsBoardOrOnTheDailyBoardForItsDay) {
+    Leaderboards* l = AddLeaderboards();
+    Settle();
+    games.calls.clear();
+    ASSERT_TRUE(GameManager::OnRunBegins);
+    GameManager::OnRunBegins(2);
+    SessionManager::sharedWorld = SessionManager::SharedWorld{7, "2026-12-25"};
+    GameManager::OnRunBegins(2);
+    SessionManager::sharedWorld.reset();
+    EXPECT_EQ(games.calls, (std::vector<std::string>{"BeginRun " + l->levelIds[2], "BeginRun " + l->dailyLevelID + " 2026-12-25"}));
 }
 
 TEST_F(LeaderboardsTest, WhileSignedOutPostsAreDroppedSilentlyAndTheScreenRequestSignsInOnce) {

@@ -60,7 +60,9 @@ struct RecordingGames : eng::services::GamesService {
     }
     void ShowLeaderboardUI() override { calls.push_back("ShowLeaderboardUI"); }
     void ShowAchievementsUI() override { calls.push_back("ShowAchievementsUI"); }
-    void BeginRun(std::string_view board) override { calls.push_back(eng::Str("BeginRun ", board)); }
+    void BeginRun(std::string_view board, std::string_view day) override {
+        calls.push_back(day.empty() ? eng::Str("BeginRun ", board) : eng::Str("BeginRun ", board, " ", day));
+    }
     void LoadBoardPage(const eng::services::BoardPageQuery& q, eng::services::PageDone done) override {
         calls.push_back(eng::Str("LoadBoardPage ", q.boardId));
         eng::services::MainThread::Post([q, done] { done({q}); });
