@@ -285,18 +285,43 @@ void PhysicsWorld::SubtreeShifted(const Node& root, const Vec3& offset) {
     // when the subtree moved by just this shift.
     const bool withOrigin = !rebased_ && offset == lastShift_ && epoch_ > 0;
     if (shiftedRoots_.size() == kShiftedRootsKept) ResolveShifts();
-    shiftedRoots_.push_back({&root, epoch_, withOrigin, false});
+    shiftedRoots_.push_back({&root, epoch_, withOrigin, false, -1});
 }
 
 void PhysicsWorld::Retire(const Node& root) {
     if (shiftedRoots_.size() == kShiftedRootsKept) ResolveShifts();
-    shiftedRoots_.push_back({&root, epoch_, false, true});
+    shiftedRoots_.push_back({&root, epoch_, false, true, -1});
 }
 
 void PhysicsWorld::ResolveShifts() {
     if (shiftedRoots_.empty()) return;
-    const ShiftedRoot* begin = shiftedRoots_.data();
-    const ShiftedRoot* end = begin + shiftedRoots_.size();
+    static_assert(kShiftedRootsKept * 2 <= kRootSlots && kShiftedRootsKept < 128);
+    auto slotOf = [](const Node* root) {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(root)) >> 6) * 0x9E3779B97F4A7C15ull >> 58);  // 0..63
+    };
+    // Each root's entries chained in the order they came.
+    std::fill(std::begin(rootSlots_), std::end(rootSlots_), int8_t(-1));
+    for (size_t i = 0; i < shiftedRoots_.size(); ++i) {
+        ShiftedRoot& e = shiftedRoots_[i];
+        e.next = -1;
+        size_t slot = slotOf(e.root);
+        while (rootSlots_[slot] >= 0 && shiftedRoots_[size_t(rootSlots_[slot])].root != e.root)
+            slot = (slot + 1) & (kRootSlots - 1);
+        if (rootSlots_[slot] < 0) {
+            rootSlots_[slot] = int8_t(i);
+            continue;
+        }
+        ShiftedRoot* last = &shiftedRoots_[size_t(rootSlots_[slot])];
+        while (last->next >= 0) last = &shiftedRoots_[size_t(last->next)];
+        last->next = int8_t(i);
+    }
+    auto firstOf = [&](const Node* root) -> const ShiftedRoot* {
+        for (size_t slot = slotOf(root);; slot = (slot + 1) & (kRootSlots - 1)) {
+            if (rootSlots_[slot] < 0) return nullptr;
+            const ShiftedRoot& e = shiftedRoots_[size_t(rootSlots_[slot])];
+            if (e.root == root) return &e;
+        }
+    };
     const uint32_t n = static_cast<uint32_t>(watch_.size());
     for (uint32_t id = 0; id < n; ++id) {
         Watch& w = watch_[id];
@@ -304,6 +329,8 @@ void PhysicsWorld::ResolveShifts() {
         // that stayed clean since its refresh (turning dirty would have told
         // it), so each shift of its root moved it and grew its version by one.
         if (!w.node || w.pending) continue;
+        const ShiftedRoot* first = firstOf(w.root);
+        if (!first) continue;
         // Listed shapes kept against another origin than the current one
         // are what a full pass would re-file.
         auto keepAgainst = [&](uint32_t epoch) {
@@ -312,8 +339,7 @@ void PhysicsWorld::ResolveShifts() {
             w.epoch = epoch;
         };
         bool retired = false;
-        for (const ShiftedRoot* r = begin; r != end && !w.pending; ++r) {
-            if (r->root != w.root) continue;
+        for (const ShiftedRoot* r = first; r && !w.pending; r = NextOfRoot(*r)) {
             if (r->retired) {
                 // Left where it is in the grid, out of every ray; its next
                 // move refreshes it whole.

@@ -153,8 +153,12 @@ private:
         uint32_t epoch;   // the origin at the time
         bool withOrigin;  // shifted by just that origin's shift
         bool retired;     // Retire, not a shift
+        int8_t next;      // the next entry of the same root, -1 for none
     };
     static constexpr size_t kShiftedRootsKept = 32;
+    // ResolveShifts' table from a root to its first entry: open addressing,
+    // twice the entries kept, so a collider's lookup is about one probe.
+    static constexpr size_t kRootSlots = 64;
     struct TimeKey {
         const void* clock = nullptr;
         long frame = -1;
@@ -198,6 +202,10 @@ private:
     bool rebased_ = false;  // this epoch began with the origin set back to zero
     Aabb occupied_;
     std::vector<ShiftedRoot> shiftedRoots_;
+    int8_t rootSlots_[kRootSlots];
+    const ShiftedRoot* NextOfRoot(const ShiftedRoot& e) const {
+        return e.next >= 0 ? &shiftedRoots_[size_t(e.next)] : nullptr;
+    }
 
     // The search in progress.
     struct Best {
