@@ -6,6 +6,7 @@
 #include <chrono>
 #include <vector>
 
+#include "tests/support/AllocCounter.h"
 #include "tests/support/PlayingLevel.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Runtime.h"
@@ -50,19 +51,26 @@ double Micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 // anew, new chunks start building and old ones tearing down), together with
 // the next frame, whose physics step is the first to query the moved world.
 // Level 1 played by the autopilot; each iteration plays on to the next shift.
+// shift_frame_allocs counts the allocations of every shift frame after the
+// first few.
 void BM_OriginShiftTick(benchmark::State& state) {
     tw_test::PlayingLevel level(0, 7);
     level.PlayFor(1.0f);
     std::vector<double> normal, shiftOnly;
+    std::vector<uint64_t> shiftAllocs;
     normal.reserve(1 << 16);
+    shiftOnly.reserve(1 << 10);
+    shiftAllocs.reserve(1 << 10);
     for (auto _ : state) {
         for (;;) {
             tarrowin::MapGenerator* map = tarrowin::MapGenerator::Instance.Get();
             const bool playing = level.Playing();
             const int shifts = map ? map->originShifts : 0;
+            const tw_test::AllocationScope allocs;
             const Clock::time_point t0 = Clock::now();
             level.Tick();
             const Clock::time_point t1 = Clock::now();
+            const uint64_t allocated = allocs.Count();
             const bool sameRun = playing && level.Playing() && map == tarrowin::MapGenerator::Instance.Get();
             if (!sameRun) continue;
             if (map->originShifts == shifts) {
@@ -72,6 +80,7 @@ void BM_OriginShiftTick(benchmark::State& state) {
             level.Tick();
             const Clock::time_point t2 = Clock::now();
             shiftOnly.push_back(Micros(t1 - t0));
+            shiftAllocs.push_back(allocated);
             state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
             break;
         }
@@ -83,6 +92,11 @@ void BM_OriginShiftTick(benchmark::State& state) {
     };
     state.counters["shift_frame_us"] = median(shiftOnly);
     state.counters["normal_frame_us"] = median(normal);
+    // The first shifts of a level may still grow pools and grid cells.
+    constexpr size_t kWarmUp = 5;
+    uint64_t allocsAfterWarmUp = 0;
+    for (size_t i = kWarmUp; i < shiftAllocs.size(); ++i) allocsAfterWarmUp += shiftAllocs[i];
+    state.counters["shift_frame_allocs"] = double(allocsAfterWarmUp);
 }
 BENCHMARK(BM_OriginShiftTick)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40)->Repetitions(3);
 }  // namespace

@@ -133,19 +133,22 @@ void BM_PhysicsSyncAfterShift(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsSyncAfterShift)->Unit(benchmark::kMicrosecond);
 
-// The same shift told to the world as an origin shift, as the map streamer
-// tells it, with the pool's root parked as the game parks it: the grid's
-// origin moves with the chunks, so nothing is re-filed.
+// The same shift made as the map streamer makes it, with the pool's root
+// parked as the game parks it: the grid's origin moves, then the chunks
+// through Node::ShiftWithOrigin and the snake piece by piece, and the next
+// ray syncs the world as play does. The chunks' colliders keep their shapes
+// and cells; only the snake's 200 spheres are refreshed, none re-filed.
 void BM_PhysicsSyncAfterOriginShift(benchmark::State& state) {
     BenchArea b;
     b.area.poolRoot->SetParked(true);
     b.world.Sync();
     float dx = -15.0f;
     auto shift = [&] {
-        for (Node* c : b.area.chunks) c->Translate({dx, 0, 0});
         b.world.ShiftOrigin({dx, 0, 0});
+        for (Node* c : b.area.chunks) c->ShiftWithOrigin({dx, 0, 0});
+        for (Node* piece : b.area.snake) piece->Translate({dx, 0, 0});
         dx = -dx;
-        b.world.Sync();
+        b.world.Raycast({7, 5, 7}, {0, -1, 0}, 10, LayerMask::Everything(), nullptr);
     };
     shift();
     shift();
@@ -154,6 +157,7 @@ void BM_PhysicsSyncAfterOriginShift(benchmark::State& state) {
     const uint64_t allocated = allocs.Count();
     state.counters["refreshed"] = double(b.world.LastSync().refreshed);
     state.counters["refiled"] = double(b.world.LastSync().refiled);
+    state.counters["full_pass"] = b.world.LastSync().fullPass ? 1 : 0;
     state.counters["allocs"] = double(allocated);
 }
 BENCHMARK(BM_PhysicsSyncAfterOriginShift)->Unit(benchmark::kMicrosecond);

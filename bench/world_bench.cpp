@@ -47,7 +47,7 @@ void BM_ClassifyChunk(benchmark::State& state) {
     ChunkGenerator gen(*FirstChunkTemplate()->GetComponent<ChunkGenerator>());
     int c = 0;
     for (auto _ : state) {
-        gen.Init(c, c * 3, 0, 0);  // the base pass
+        gen.Init(c, c * 3, 0, 0);  // the base pass comes as the cells are looked at
         for (int x = 0; x < 15; ++x)
             for (int y = 0; y < 15; ++y) benchmark::DoNotOptimize(gen.GetChunkInfo(x, y, false));
         ++c;

@@ -36,7 +36,6 @@ public:
     ColliderLink& operator=(const ColliderLink&) { return *this; }
     ~ColliderLink() { Leave(); }
     void NodeMoved() override { ShapeChanged(); }
-    void NodeShifted(const Vec3& offset, uint32_t versionBefore) override;
 
     void Join(Component* owner, ColliderShape shape);
     void Leave();

@@ -50,10 +50,6 @@ void detail::ColliderLink::ShapeChanged() {
     if (world_) world_->MarkPending(proxy_);
 }
 
-void detail::ColliderLink::NodeShifted(const Vec3& offset, uint32_t versionBefore) {
-    if (world_) world_->MovedWithOrigin(proxy_, offset, versionBefore);
-}
-
 void BoxCollider::SetCenter(const Vec3& c) {
     center_ = c;
     link_.ShapeChanged();
@@ -87,6 +83,8 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
     free_.reserve(n);
     pending_.reserve(n);
     grid_.Reserve(n, n);
+    shiftedRoots_.reserve(kShiftedRootsKept);
+    Node::AddShiftObserver(this);
     g_current = this;
     if (SceneGraph* scene = SceneGraph::Current()) {
         AdoptAwake<BoxCollider>(*scene);
@@ -96,6 +94,7 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    Node::RemoveShiftObserver(this);
     for (Proxy& p : proxies_)
         if (p.link) p.link->world_ = nullptr;
     if (g_current == this) g_current = previous_;
@@ -121,7 +120,8 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
     p.link = link;
     p.node = collider->GetNode();
     p.shape = shape;
-    watch_[id] = Watch{p.node, 0, false, false};
+    watch_[id] = Watch{};
+    watch_[id].node = p.node;
     bounds_[id] = Aabb::Empty();
     stamps_[id] = 0;
     ++liveCount_;
@@ -155,6 +155,9 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     Watch& w = watch_[id];
     const Node& node = *p.node;
     w.version = node.WorldVersion();
+    const Node* root = &node;
+    while (const Node* up = root->Parent()) root = up;
+    w.root = root;
     w.pending = false;
     if (w.listed && w.epoch != epoch_) --stale_;
     w.epoch = epoch_;
@@ -218,6 +221,7 @@ bool PhysicsWorld::Refresh(uint32_t id) {
 }
 
 void PhysicsWorld::SyncPending() {
+    ResolveShifts();
     lastSync_ = {};
     if (pending_.empty()) return;
     bool grew = false;
@@ -236,6 +240,7 @@ void PhysicsWorld::SyncPending() {
 }
 
 void PhysicsWorld::Sync() {
+    ResolveShifts();
     lastSync_ = {};
     lastSync_.fullPass = true;
     Aabb occupied;
@@ -275,17 +280,81 @@ void PhysicsWorld::ShiftOrigin(const Vec3& offset) {
     shifted_ = true;
 }
 
-void PhysicsWorld::MovedWithOrigin(uint32_t id, const Vec3& offset, uint32_t versionBefore) {
-    Watch& w = watch_[id];
-    // Its shape, kept relative to the last origin, holds against this one
-    // when it was current just before and moved by just this shift.
-    if (!w.pending && !rebased_ && w.version == versionBefore && w.epoch + 1 == epoch_ && offset == lastShift_) {
-        w.version = w.node->WorldVersion();
-        if (w.listed) --stale_;
-        w.epoch = epoch_;
-        return;
+void PhysicsWorld::SubtreeShifted(const Node& root, const Vec3& offset) {
+    // Its shapes, kept relative to the last origin, hold against this one
+    // when the subtree moved by just this shift.
+    const bool withOrigin = !rebased_ && offset == lastShift_ && epoch_ > 0;
+    if (shiftedRoots_.size() == kShiftedRootsKept) ResolveShifts();
+    shiftedRoots_.push_back({&root, epoch_, withOrigin, false, -1});
+}
+
+void PhysicsWorld::Retire(const Node& root) {
+    if (shiftedRoots_.size() == kShiftedRootsKept) ResolveShifts();
+    shiftedRoots_.push_back({&root, epoch_, false, true, -1});
+}
+
+void PhysicsWorld::ResolveShifts() {
+    if (shiftedRoots_.empty()) return;
+    static_assert(kShiftedRootsKept * 2 <= kRootSlots && kShiftedRootsKept < 128);
+    auto slotOf = [](const Node* root) {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(root)) >> 6) * 0x9E3779B97F4A7C15ull >> 58);  // 0..63
+    };
+    // Each root's entries chained in the order they came.
+    std::fill(std::begin(rootSlots_), std::end(rootSlots_), int8_t(-1));
+    for (size_t i = 0; i < shiftedRoots_.size(); ++i) {
+        ShiftedRoot& e = shiftedRoots_[i];
+        e.next = -1;
+        size_t slot = slotOf(e.root);
+        while (rootSlots_[slot] >= 0 && shiftedRoots_[size_t(rootSlots_[slot])].root != e.root)
+            slot = (slot + 1) & (kRootSlots - 1);
+        if (rootSlots_[slot] < 0) {
+            rootSlots_[slot] = int8_t(i);
+            continue;
+        }
+        ShiftedRoot* last = &shiftedRoots_[size_t(rootSlots_[slot])];
+        while (last->next >= 0) last = &shiftedRoots_[size_t(last->next)];
+        last->next = int8_t(i);
     }
-    MarkPending(id);
+    auto firstOf = [&](const Node* root) -> const ShiftedRoot* {
+        for (size_t slot = slotOf(root);; slot = (slot + 1) & (kRootSlots - 1)) {
+            if (rootSlots_[slot] < 0) return nullptr;
+            const ShiftedRoot& e = shiftedRoots_[size_t(rootSlots_[slot])];
+            if (e.root == root) return &e;
+        }
+    };
+    const uint32_t n = static_cast<uint32_t>(watch_.size());
+    for (uint32_t id = 0; id < n; ++id) {
+        Watch& w = watch_[id];
+        // A pending collider is refreshed anyway. One that is not has a node
+        // that stayed clean since its refresh (turning dirty would have told
+        // it), so each shift of its root moved it and grew its version by one.
+        if (!w.node || w.pending) continue;
+        const ShiftedRoot* first = firstOf(w.root);
+        if (!first) continue;
+        // Listed shapes kept against another origin than the current one
+        // are what a full pass would re-file.
+        auto keepAgainst = [&](uint32_t epoch) {
+            if (w.listed && w.epoch != epoch_) --stale_;
+            if (w.listed && epoch != epoch_) ++stale_;
+            w.epoch = epoch;
+        };
+        bool retired = false;
+        for (const ShiftedRoot* r = first; r && !w.pending; r = NextOfRoot(*r)) {
+            if (r->retired) {
+                // Left where it is in the grid, out of every ray; its next
+                // move refreshes it whole.
+                retired = true;
+                proxies_[id].valid = false;
+                keepAgainst(epoch_);
+            } else if (retired || (r->withOrigin && w.epoch + 1 == r->epoch)) {
+                ++w.version;
+                if (!retired) keepAgainst(r->epoch);
+            } else {
+                MarkPending(id);
+            }
+        }
+    }
+    shiftedRoots_.clear();
 }
 
 void PhysicsWorld::SyncIfNeeded() {

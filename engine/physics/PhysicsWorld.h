@@ -19,11 +19,14 @@
 // The floating origin. When the game moves its whole world back by an
 // offset, ShiftOrigin moves the broadphase's origin with it: shapes are kept
 // relative to that origin, so a collider that moved by exactly the offset
-// keeps its cells and is not re-filed. A collider whose node moved with the
-// shift through Node::ShiftWithOrigin keeps its shape as it is, without
-// even a refresh. Colliders that stayed put are re-filed on the next query.
-// Far from where it started, the origin is set back to zero once (one full
-// re-file) so kept shapes stay precise.
+// keeps its cells and is not re-filed. A subtree moved with the shift through
+// Node::ShiftWithOrigin keeps its colliders' shapes as they are, without even
+// a refresh: the world hears of the subtree once and settles all of them in
+// one pass over its dense per-collider records at the next query, touching
+// neither nodes nor colliders. Colliders that stayed put are re-filed on the
+// next query. Far from where it started, the origin is set back to zero once
+// (one full re-file) so kept shapes stay precise. A subtree on its way out
+// (Retire) is passed by and not re-filed when it is moved away.
 //
 // Costs, for n colliders and a ray crossing c grid cells holding k entries
 // each: a ray is O(c * k) box tests plus exact tests of the boxes it meets,
@@ -40,10 +43,9 @@
 #include "engine/physics/Colliders.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/SpatialGrid.h"
+#include "engine/scene/Node.h"
 
 namespace eng {
-
-class Node;
 
 enum class SyncMode : uint8_t {
     PerTimeStep,  // one full pass, then only colliders whose nodes reported a move (every query without a clock)
@@ -82,7 +84,7 @@ struct SyncStats {
     bool fullPass = false;   // every collider was looked at, not only those that told of a move
 };
 
-class PhysicsWorld {
+class PhysicsWorld final : private ShiftObserver {
 public:
     explicit PhysicsWorld(const PhysicsSettings& settings = {});
     ~PhysicsWorld();
@@ -105,6 +107,12 @@ public:
     // before the nodes that move with it are shifted (Node::ShiftWithOrigin).
     void ShiftOrigin(const Vec3& offset);
     const Vec3& Origin() const { return origin_; }
+    // The subtree under the top-level node `root` leaves the world (a chunk
+    // being torn down): from now on rays pass its colliders by, and they are
+    // not re-filed when it moves away with Node::ShiftWithOrigin, until each
+    // one's node moves otherwise or its shape changes (a collider that was
+    // already due a refresh gets it as usual).
+    void Retire(const Node& root);
 
     const QueryStats& LastQuery() const { return lastQuery_; }
     const SyncStats& LastSync() const { return lastSync_; }
@@ -136,7 +144,21 @@ private:
         bool inCells = false;  // listed in grid cells (not the large list)
         bool listed = false;   // in grid cells or the large list
         uint32_t epoch = 0;    // the origin its shape was kept against
+        const Node* root = nullptr;  // its node's top-level ancestor at the last refresh
     };
+    // A subtree shifted (Node::ShiftWithOrigin) or retired since the last
+    // sync, in the order it happened.
+    struct ShiftedRoot {
+        const Node* root;
+        uint32_t epoch;   // the origin at the time
+        bool withOrigin;  // shifted by just that origin's shift
+        bool retired;     // Retire, not a shift
+        int8_t next;      // the next entry of the same root, -1 for none
+    };
+    static constexpr size_t kShiftedRootsKept = 32;
+    // ResolveShifts' table from a root to its first entry: open addressing,
+    // twice the entries kept, so a collider's lookup is about one probe.
+    static constexpr size_t kRootSlots = 64;
     struct TimeKey {
         const void* clock = nullptr;
         long frame = -1;
@@ -146,7 +168,10 @@ private:
     };
 
     uint32_t Add(Component* collider, ColliderShape shape, detail::ColliderLink* link);
-    void MovedWithOrigin(uint32_t id, const Vec3& offset, uint32_t versionBefore);
+    void SubtreeShifted(const Node& root, const Vec3& offset) override;
+    // Settles the subtrees shifted since the last sync in one pass over the
+    // colliders: kept as they are, or refreshed when they moved otherwise.
+    void ResolveShifts();
     void Remove(uint32_t id);
     void MarkPending(uint32_t id);
     void SyncIfNeeded();
@@ -176,6 +201,11 @@ private:
     Vec3 lastShift_{0.0f};  // the offset that began this epoch
     bool rebased_ = false;  // this epoch began with the origin set back to zero
     Aabb occupied_;
+    std::vector<ShiftedRoot> shiftedRoots_;
+    int8_t rootSlots_[kRootSlots];
+    const ShiftedRoot* NextOfRoot(const ShiftedRoot& e) const {
+        return e.next >= 0 ? &shiftedRoots_[size_t(e.next)] : nullptr;
+    }
 
     // The search in progress.
     struct Best {

@@ -190,32 +190,63 @@ void Node::SetLocalScale(const Vec3& s) {
     for (Node* c : children_) c->MarkDirty();
 }
 
+namespace {
+ShiftObserver* g_shiftObservers = nullptr;
+}
+
+void Node::AddShiftObserver(ShiftObserver* observer) {
+    for (ShiftObserver* o = g_shiftObservers; o; o = o->nextObserver_)
+        if (o == observer) return;
+    observer->nextObserver_ = g_shiftObservers;
+    g_shiftObservers = observer;
+}
+
+void Node::RemoveShiftObserver(ShiftObserver* observer) {
+    for (ShiftObserver** o = &g_shiftObservers; *o; o = &(*o)->nextObserver_)
+        if (*o == observer) {
+            *o = observer->nextObserver_;
+            observer->nextObserver_ = nullptr;
+            return;
+        }
+}
+
 void Node::ShiftWithOrigin(const Vec3& offset) {
     if (parent_) {
         Translate(offset);
         return;
     }
     localPosition_ += offset;
-    if (dirty_) return;  // derived afresh when asked; its listeners heard of it when it turned dirty
-    const uint32_t before = worldVersion_;
-    world_[3] = Vec4(localPosition_, 1.0f);  // what UpdateWorld gives a node at the top
-    AfterShift(offset, before);
+    // A dirty node's subtree is dirty too: derived afresh when asked, its
+    // listeners told when it turned dirty.
+    if (!dirty_) {
+        world_[3] = Vec4(localPosition_, 1.0f);  // what UpdateWorld gives a node at the top
+        ++worldVersion_;
+        ShiftChildren();
+    }
+    for (ShiftObserver* o = g_shiftObservers; o; o = o->nextObserver_) o->SubtreeShifted(*this, offset);
 }
 
-void Node::FollowShiftedParent(const Vec3& offset) {
-    if (dirty_) return;  // its subtree is dirty too: derived afresh from the moved parent
-    const uint32_t before = worldVersion_;
-    // The translation column of parent world * TRS(local), in the order the
-    // full product sums it, so the values are exactly a fresh derivation's.
-    const Mat4& p = parent_->world_;
-    world_[3] = p[0] * localPosition_.x + p[1] * localPosition_.y + p[2] * localPosition_.z + p[3] * 1.0f;
-    AfterShift(offset, before);
-}
-
-void Node::AfterShift(const Vec3& offset, uint32_t versionBefore) {
-    ++worldVersion_;
-    for (MoveListener* l = moveListeners_; l; l = l->nextListener_) l->NodeShifted(offset, versionBefore);
-    for (Node* c : children_) c->FollowShiftedParent(offset);
+void Node::ShiftChildren() {
+    // A chunk holds a few hundred nodes scattered over the heap: the walk
+    // waits on memory, so the nodes a few steps ahead are fetched early.
+    constexpr size_t kAhead = 16;
+    Node* const* c = children_.data();
+    const size_t n = children_.size();
+    const Mat4& p = world_;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            __builtin_prefetch(&c[i + kAhead]->world_[3]);
+        }
+        Node& child = *c[i];
+        if (child.dirty_) continue;
+        // The translation column of parent world * TRS(local), in the order
+        // the full product sums it, so the values are exactly a fresh
+        // derivation's.
+        const Vec3& l = child.localPosition_;
+        child.world_[3] = p[0] * l.x + p[1] * l.y + p[2] * l.z + p[3] * 1.0f;
+        ++child.worldVersion_;
+        if (!child.children_.empty()) child.ShiftChildren();
+    }
 }
 
 Vec3 Node::Position() const { return Vec3(LocalToWorld()[3]); }

@@ -19,15 +19,6 @@ class SceneGraph;
 class MoveListener {
 public:
     virtual void NodeMoved() = 0;
-    // The node moved by `offset` with an origin shift (Node::ShiftWithOrigin);
-    // its world version was `versionBefore` just before. A listener that keeps
-    // positions relative to a shifted origin may keep what it has; by default
-    // this is an ordinary move.
-    virtual void NodeShifted(const Vec3& offset, uint32_t versionBefore) {
-        (void)offset;
-        (void)versionBefore;
-        NodeMoved();
-    }
 
 protected:
     ~MoveListener() = default;
@@ -37,13 +28,32 @@ private:
     MoveListener* nextListener_ = nullptr;
 };
 
+// Told once per origin shift of a top-level node (Node::ShiftWithOrigin),
+// instead of each node below hearing of it: every clean node of the subtree
+// moved by `offset` and its world version grew by one; a node that was dirty
+// told its move listeners when it turned dirty. A cache that keeps positions
+// relative to a shifted origin (the physics world) may keep what it has for
+// the whole subtree. Observers watch every scene and remove themselves
+// before they go.
+class ShiftObserver {
+public:
+    virtual void SubtreeShifted(const Node& root, const Vec3& offset) = 0;
+
+protected:
+    ~ShiftObserver() = default;
+
+private:
+    friend class Node;
+    ShiftObserver* nextObserver_ = nullptr;
+};
+
 enum class Membership : uint8_t {
     Template,    // outside every scene: never ticked; copied by Instantiate
     Scene,       // belongs to the active scene; removed when another loads
     Persistent,  // survives scene loads
 };
 
-class Node final : public Object {
+class alignas(64) Node final : public Object {
 public:
     ~Node() override;
 
@@ -100,9 +110,12 @@ public:
     // The origin shift of a top-level node: moves it, and with it its whole
     // subtree, by `offset` (height included). The cached world transforms
     // below it move in one pass, with the very values a fresh derivation
-    // would give, instead of each node being dirtied and derived again; its
-    // move listeners hear NodeShifted. A node with a parent just translates.
+    // would give, instead of each node being dirtied and derived again; no
+    // move listener is called, the shift observers hear of the subtree once.
+    // A node with a parent just translates.
     void ShiftWithOrigin(const Vec3& offset);
+    static void AddShiftObserver(ShiftObserver* observer);
+    static void RemoveShiftObserver(ShiftObserver* observer);
     Vec3 Forward() const { return math::Forward(Rotation()); }
     Vec3 Right() const { return math::Right(Rotation()); }
     Vec3 Up() const { return math::Up(Rotation()); }
@@ -145,10 +158,9 @@ private:
     Node(const Node&) = delete;
     void MarkDirty() const;
     void UpdateWorld() const;
-    // After the parent's world moved by `offset` alone (its rotation and
-    // scale kept): this node's clean world follows it, and its subtree.
-    void FollowShiftedParent(const Vec3& offset);
-    void AfterShift(const Vec3& offset, uint32_t versionBefore);
+    // After this clean node's world moved by a translation alone (its
+    // rotation and scale kept): the clean worlds below follow it.
+    void ShiftChildren();
     void SetMembershipRecursive(Membership m);
     void RemoveChild(Node* child);
     // Recomputes the cached activity and parking from the parent's and tells
@@ -164,16 +176,20 @@ private:
     bool activeInHierarchy_ = true;
     bool parkedInHierarchy_ = false;
     Node* parent_ = nullptr;
-    std::vector<Node*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 
+    // In this order (and the node aligned to a cache line) so that what an
+    // origin shift reads and writes of a node, the world translation, the
+    // flag, the version, the children and the local position, share one
+    // cache line: the shift walks thousands of nodes.
+    mutable Mat4 world_{1.0f};
+    mutable bool dirty_ = true;
+    mutable uint32_t worldVersion_ = 0;
+    std::vector<Node*> children_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = QuatIdentity();
     Vec3 localScale_{1, 1, 1};
-    mutable Mat4 world_{1.0f};
     mutable Quat worldRotation_ = QuatIdentity();
-    mutable bool dirty_ = true;
-    mutable uint32_t worldVersion_ = 0;
     MoveListener* moveListeners_ = nullptr;
     void BecameDirty() const {
         for (MoveListener* l = moveListeners_; l; l = l->nextListener_) l->NodeMoved();

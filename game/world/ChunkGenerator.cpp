@@ -46,13 +46,26 @@ void ChunkGenerator::Init(int globalX, int gloablY, int localX, int localY) {
         node->AddComponent<eng::RenderGroup>(ChunkDrawBounds());
     for (auto& column : _map)
         for (int& cell : column) cell = 0;
-    for (int x = 0; x < kSize; ++x)
-        for (int y = 0; y < kSize; ++y) GetChunkInfo(x, y, true);
+    for (auto& column : baseDue_)
+        for (bool& due : column) due = true;
     // A chunk takes 225 floors and about 80 objects: room for all of them,
     // so building a chunk never regrows its lists mid-stream.
     chunkBlocks.clear();
     chunkBlocks.reserve(kReserve);
     if (eng::Node* n = GetNode()) n->ReserveChildren(kReserve);
+}
+
+void ChunkGenerator::ClassifyBaseCell(int x, int y) {
+    // The base pass is pure (noise and tuning only, no random draw), so
+    // when a cell gets it does not change what it gives.
+    baseDue_[x][y] = false;
+    GetChunkInfo(x, y, true);
+}
+
+void ChunkGenerator::ClassifyBase() {
+    for (int x = 0; x < kSize; ++x)
+        for (int y = 0; y < kSize; ++y)
+            if (baseDue_[x][y]) ClassifyBaseCell(x, y);
 }
 
 float ChunkGenerator::GetNoiseAtCoordinates(int x, int y) const {
@@ -110,17 +123,20 @@ bool ChunkGenerator::GetBigObjectPlacement(int x, int y, int w, int h) {
     if (x < 0 || y < 0) return false;
     if (x + w >= _chunkSize || y + h >= _chunkSize) return false;
     if (x + w > kSize || y + h > kSize) return false;  // never outside the map, whatever _chunkSize says
-    const int k = _map[x][y];
+    const int k = Cell(x, y);
     if (k < 0) return false;
     for (int i = x; i < x + w; ++i)
         for (int j = y; j < y + h; ++j)
-            if (_map[i][j] != k || _map[i][j] < 0) return false;
+            if (Cell(i, j) != k) return false;
     for (int i = x; i < x + w; ++i)
         for (int j = y; j < y + h; ++j) _map[i][j] = -1;
     return true;
 }
 
 ChunkInfo ChunkGenerator::GetChunkInfo(int x, int y, bool onlyBaseTerrain) {
+    // This call makes the cell's base pass itself (the write to _map below
+    // gives what the pass would have given).
+    baseDue_[x][y] = false;
     ChunkInfo info;  // Water, angle -1, no objects, elevation 0
     const float n = GetNoiseAtCoordinates(x, y);
     const float e = GetNoiseAtCoordinates(10 * x - 200, 10 * y - 200);
@@ -166,8 +182,12 @@ ChunkInfo ChunkGenerator::GetChunkInfo(int x, int y, bool onlyBaseTerrain) {
         }
         int r = eng::Random::Range(0, spawnMountainChance);
         if (r == 0 && x == 0 && y == 0 && !spawnMountainsGroundCheck) {
+            // Reserved whatever the base pass says: no pass is due any more.
             for (int i = 0; i < 10; ++i)
-                for (int j = 0; j < 10; ++j) _map[i][j] = -2;
+                for (int j = 0; j < 10; ++j) {
+                    _map[i][j] = -2;
+                    baseDue_[i][j] = false;
+                }
         }
         if (x == 9 && y == 9 && _map[9][9] == -2 && !spawnMountainsGroundCheck) {
             info.obstacle = 3;

@@ -68,8 +68,13 @@ public:
     int _map[kSize][kSize] = {};  // [x][y]: >= 0 free floor kind, -1 claimed, -2 reserved
     std::vector<eng::Node*> chunkBlocks;
 
-    // Coordinates, a fresh occupancy map and the base pass.
+    // Coordinates and a fresh occupancy map. The base pass (each cell's
+    // floor kind in _map) is worked out cell by cell as the build first
+    // looks at a cell, so starting a chunk costs no 225 classifications at
+    // once; the answers are the same as a pass over all cells first.
     void Init(int globalX, int gloablY, int localX, int localY);
+    // The base pass of every cell not yet looked at, as Init once did it.
+    void ClassifyBase();
     // The box, in the chunk's space, around everything a chunk draws.
     static eng::Bounds ChunkDrawBounds();
 
@@ -96,9 +101,16 @@ public:
     static int NoiseOffset();
 
 private:
+    // The occupancy of a cell, its base pass done first if it was due.
+    int& Cell(int x, int y) {
+        if (baseDue_[x][y]) ClassifyBaseCell(x, y);
+        return _map[x][y];
+    }
+    void ClassifyBaseCell(int x, int y);
     // Enemy 0 covers its cell, 1 the two cells before it along x, 2 along y.
     bool EnemyFreeCell(int x, int y, int enemy) const;
     eng::RoutineId buildRoutine_;
+    bool baseDue_[kSize][kSize] = {};  // the cell's base pass is still to come
 };
 
 }  // namespace tarrowin

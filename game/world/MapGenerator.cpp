@@ -69,6 +69,7 @@ void MapGenerator::Awake() {
     if (!ClaimInstance(Instance, this, false)) return;
     chunksInMemory.reserve(32);
     leaving_.reserve(32);
+    spareEntries_.list.reserve(32);
     if (SessionManager* session = SessionManager::Instance.Get()) session->UpdateChunkPreset(*this);
     PopulateAdjacentChunks(true);
 }
@@ -109,7 +110,15 @@ void MapGenerator::PopulateAdjacentChunks(bool immediateGeneration) {
             gen->Init(cx + i, cy + j, i, j);
             if (loading || immediateGeneration) gen->GenerateChunkImmediate();
             else gen->GenerateChunk();
-            chunksInMemory.emplace(std::move(key), chunk);
+            if (!spareEntries_.list.empty()) {
+                auto entry = std::move(spareEntries_.list.back());
+                spareEntries_.list.pop_back();
+                entry.key() = key;  // fits the string it replaces: no allocation
+                entry.mapped() = chunk;
+                chunksInMemory.insert(std::move(entry));
+            } else {
+                chunksInMemory.emplace(std::move(key), chunk);
+            }
         }
     }
 }
@@ -131,11 +140,15 @@ void MapGenerator::EraseNotAdjacentChunks() {
     }
     std::sort(leaving_.begin(), leaving_.end());
     for (const std::string& key : leaving_) {
-        auto it = chunksInMemory.find(key);
-        eng::Node* chunk = it->second.Get();
-        chunksInMemory.erase(it);
+        auto entry = chunksInMemory.extract(key);
+        eng::Node* chunk = entry.mapped().Get();
+        entry.mapped().Reset();
+        if (spareEntries_.list.size() < spareEntries_.list.capacity()) spareEntries_.list.push_back(std::move(entry));
         if (!chunk) continue;
         ChunkGenerator* gen = chunk->GetComponent<ChunkGenerator>();
+        // On its way out: rays pass it by, and its colliders are not re-filed
+        // where it moves to; each is refreshed once, as it goes back to its pool.
+        if (eng::PhysicsWorld* physics = eng::PhysicsWorld::Current()) physics->Retire(*chunk);
         chunk->ShiftWithOrigin(eng::Vec3(100, 0, 100));  // one pass over the subtree, not node by node
         if (gen) {
             if (loading) gen->DestroyChunkImmediate();

@@ -60,6 +60,14 @@ public:
 
 private:
     std::vector<std::string> leaving_;  // EraseNotAdjacentChunks' keys, kept for its next call
+    // Entries of chunksInMemory taken out, kept for the next chunk's entry;
+    // a copy of the streamer (a template's) starts with none.
+    struct SpareEntries {
+        std::vector<std::unordered_map<std::string, eng::Ref<eng::Node>>::node_type> list;
+        SpareEntries() = default;
+        SpareEntries(const SpareEntries&) {}
+        SpareEntries& operator=(const SpareEntries&) { return *this; }
+    } spareEntries_;
 };
 
 }  // namespace tarrowin

@@ -271,6 +271,41 @@ TEST(OriginShift, ChunksShiftedWithTheOriginKeepTheirShapes) {
     EXPECT_GT(compare(34), 150);
 }
 
+// A chunk on its way out, as the map streamer tears one down: retired, then
+// moved away by a chunk-sized jump. Rays pass it by as they pass by a chunk
+// really moved away, yet none of its colliders is refreshed or re-filed for
+// the move; one that moves later (back to its pool, or anywhere) is refreshed
+// and hit where it now stands.
+TEST(OriginShift, ARetiredChunkIsPassedByWithoutReFiling) {
+    const PhysicsSettings manual{.syncMode = SyncMode::Manual};
+    SceneGraph sceneA;
+    PhysicsWorld retiring(manual);
+    PlayArea a = BuildPlayArea(sceneA, 9, 40, 100, 30);
+    SceneGraph sceneB;
+    PhysicsWorld moving(manual);
+    PlayArea b = BuildPlayArea(sceneB, 9, 40, 100, 30);
+    retiring.Sync();
+    moving.Sync();
+    const size_t leaving = 4;  // the middle chunk, under most rays
+    retiring.Retire(*a.chunks[leaving]);
+    a.chunks[leaving]->ShiftWithOrigin({100, 0, 100});
+    b.chunks[leaving]->Translate({100, 0, 100});
+    retiring.Sync();
+    EXPECT_EQ(retiring.LastSync().refreshed, 0u) << "nothing re-filed for the move away";
+    EXPECT_GT(SameHits(retiring, moving, 41, 600), 100);
+
+    // One block of it comes back into play: refreshed, and hit again.
+    Node* block[2] = {a.chunks[leaving]->Child(7), b.chunks[leaving]->Child(7)};
+    for (Node* n : block) n->SetParent(nullptr, true);
+    for (Node* n : block) n->SetPosition({2.5f, 3, 2.5f});
+    retiring.Sync();
+    EXPECT_EQ(retiring.LastSync().refreshed, 1u);
+    RaycastHit hit;
+    ASSERT_TRUE(retiring.Raycast({2.5f, 10, 2.5f}, {0, -1, 0}, 20, LayerMask::Everything(), &hit));
+    EXPECT_EQ(hit.node, block[0]);
+    EXPECT_GT(SameHits(retiring, moving, 42, 600), 100);
+}
+
 TEST(OriginShift, ASphereThatOnlyTurnsIsNotReFiled) {
     SceneGraph scene;
     PhysicsWorld world(PhysicsSettings{.syncMode = SyncMode::Manual});

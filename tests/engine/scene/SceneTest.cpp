@@ -175,19 +175,17 @@ TEST_F(Fixture, WorldTransformsFollowParents) {
 // The origin shift moves a chunk's root and with it every cached world
 // transform below, in one pass: the values must be exactly those a fresh
 // derivation gives, or floors and walls would creep by a rounding error at
-// every shift. Listeners of clean nodes hear the shift; a node that was
-// already dirty is left to be derived when asked.
+// every shift. No node's move listeners are called: the shift observers hear
+// of the subtree once, and every clean node's version grew by one; a node
+// that was already dirty is left to be derived when asked.
 TEST_F(Fixture, ShiftingARootMovesItsSubtreeExactlyAsAFreshDerivation) {
     struct Listener final : MoveListener {
-        int moved = 0, shifted = 0;
-        Vec3 offset{0.0f};
-        uint32_t versionBefore = 0;
+        int moved = 0;
         void NodeMoved() override { ++moved; }
-        void NodeShifted(const Vec3& o, uint32_t before) override {
-            ++shifted;
-            offset = o;
-            versionBefore = before;
-        }
+    };
+    struct Observer final : ShiftObserver {
+        std::vector<std::pair<const Node*, Vec3>> heard;
+        void SubtreeShifted(const Node& root, const Vec3& offset) override { heard.push_back({&root, offset}); }
     };
     Node* root = scene.CreateNode("chunk");
     root->SetLocalPosition({15, 0, -30});
@@ -206,18 +204,20 @@ TEST_F(Fixture, ShiftingARootMovesItsSubtreeExactlyAsAFreshDerivation) {
     Listener onCrown, onMoving;
     crown->AddMoveListener(&onCrown);
     moving->AddMoveListener(&onMoving);
+    Observer observer;
+    Node::AddShiftObserver(&observer);
     const uint32_t crownVersion = crown->WorldVersion();
 
     const Vec3 offset(-15, 0, 30);
     root->ShiftWithOrigin(offset);
     std::vector<Mat4> shifted;
     for (Node* n : all) shifted.push_back(n->LocalToWorld());
-    EXPECT_EQ(onCrown.shifted, 1);
+    ASSERT_EQ(observer.heard.size(), 1u);
+    EXPECT_EQ(observer.heard[0].first, root);
+    EXPECT_EQ(observer.heard[0].second, offset);
     EXPECT_EQ(onCrown.moved, 0);
-    EXPECT_EQ(onCrown.offset, offset);
-    EXPECT_EQ(onCrown.versionBefore, crownVersion);
-    EXPECT_GT(crown->WorldVersion(), crownVersion) << "a cache keyed on the version sees the move";
-    EXPECT_EQ(onMoving.shifted + onMoving.moved, 0) << "dirty already: it was told when it turned dirty";
+    EXPECT_EQ(crown->WorldVersion(), crownVersion + 1) << "a cache keyed on the version sees the move";
+    EXPECT_EQ(onMoving.moved, 0) << "dirty already: it was told when it turned dirty";
     EXPECT_EQ(root->Position(), Vec3(0, 0, 0));
 
     root->SetLocalPosition(root->LocalPosition());  // everything below derived afresh
@@ -227,6 +227,8 @@ TEST_F(Fixture, ShiftingARootMovesItsSubtreeExactlyAsAFreshDerivation) {
     tree->ShiftWithOrigin({1, 0, 0});
     EXPECT_NEAR(tree->Position().x, 3.1f + 1.0f, 1e-5f);
     EXPECT_EQ(onCrown.moved, 2);
+    EXPECT_EQ(observer.heard.size(), 1u);
+    Node::RemoveShiftObserver(&observer);
     crown->RemoveMoveListener(&onCrown);
     moving->RemoveMoveListener(&onMoving);
 }

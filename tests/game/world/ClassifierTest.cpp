@@ -161,6 +161,39 @@ TEST(Classifier, ClassifyingTwiceGivesTheSameAnswer) {
     }
 }
 
+// Starting a chunk leaves each cell's base pass for the build to do the first
+// time it looks at the cell. Footprints reaching cells still to come and the
+// random mountain's reserved corner must give what a base pass over every
+// cell first gave, with the same random draws.
+TEST(Classifier, DeferredBasePassGivesWhatAFullFirstPassGave) {
+    struct Variant { bool mountains, groundCheck; int chance; };
+    for (const Variant v : {Variant{false, false, 10}, Variant{true, false, 1}, Variant{true, true, 3}}) {
+        ChunkGenerator deferred, upFront;
+        for (ChunkGenerator* g : {&deferred, &upFront}) {
+            g->spawnMountains = v.mountains;
+            g->spawnMountainsGroundCheck = v.groundCheck;
+            g->spawnMountainChance = v.chance;
+        }
+        for (int c = 0; c < 24; ++c) {
+            const int cx = c * 5 - 40, cy = 17 - c * 3;
+            eng::Random::Seed(100 + c);
+            const std::vector<ChunkInfo> lazy = Classify(deferred, cx, cy);
+            const int drawLazy = eng::Random::Range(0, 1 << 30);
+            eng::Random::Seed(100 + c);
+            upFront.Init(cx, cy, 0, 0);
+            upFront.ClassifyBase();
+            std::vector<ChunkInfo> eager;
+            for (int x = 0; x < 15; ++x)
+                for (int y = 0; y < 15; ++y) eager.push_back(upFront.GetChunkInfo(x, y, false));
+            ASSERT_EQ(drawLazy, eng::Random::Range(0, 1 << 30)) << "chunk " << c << ": the same draws";
+            for (size_t i = 0; i < eager.size(); ++i)
+                ASSERT_TRUE(SameInfo(lazy[i], eager[i])) << "chunk " << c << " cell " << i;
+            for (int x = 0; x < 15; ++x)
+                for (int y = 0; y < 15; ++y) ASSERT_EQ(deferred._map[x][y], upFront._map[x][y]) << x << "," << y;
+        }
+    }
+}
+
 TEST(Classifier, RandomMountainReservesTheCorner) {
     ChunkGenerator g;
     g.spawnMountains = true;
