@@ -195,9 +195,15 @@
   }
 
   if (!window.WebAssembly) return fail('This browser cannot run Tarrowin (no WebAssembly).');
-  // (A browser with WebGL2 that still refuses the game a context says so
-  // through twFailed; a test context made here would cost a context's start.)
-  if (!window.WebGL2RenderingContext) return fail('This browser cannot draw Tarrowin (no WebGL2).');
+  // The game's own WebGL2 context, made now while the files download: the
+  // game's request for it (engine/platform/web/WebPage.cpp, the same
+  // attributes) then gets this one at once instead of waiting for a context
+  // to start.
+  var gl = canvas.getContext('webgl2', {
+    alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: false,
+    preserveDrawingBuffer: false, powerPreference: 'high-performance', failIfMajorPerformanceCaveat: false,
+  });
+  if (!gl) return fail('This browser cannot draw Tarrowin (no WebGL2).');
   function cannotLoad(e) {
     fail('Could not load the game (' + (e && e.message || e) + '). Check the connection and reload.');
   }

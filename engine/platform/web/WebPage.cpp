@@ -50,6 +50,8 @@ EM_JS(void, tw_page_context_lost, (), {
 
 std::unique_ptr<WebPage> WebPage::Open(const std::string& selector, DeviceInput& devices, std::string& error) {
     std::unique_ptr<WebPage> page(new WebPage(selector, devices));
+    // The page (web/page.js) makes this context with the same attributes
+    // before the module has loaded; the first request's attributes hold.
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
