@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/GameStart.h"
+#include "app/HeldAudioBackend.h"
 #include "engine/audio/openal/OpenALAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputState.h"
@@ -59,10 +60,19 @@ EM_JS(void, tw_page_failed, (const char* message), {
     if (Module.twFailed) Module.twFailed(UTF8ToString(message));
 });
 
+std::unique_ptr<eng::AudioBackend> HeldOpenAL(HeldAudioBackend*& held) {
+    auto backend = std::make_unique<HeldAudioBackend>(eng::MakeOpenALBackend());
+    held = backend.get();
+    return backend;
+}
+
 // Everything the page's frames use; lives until the page goes.
 struct Session {
-    explicit Session(const Options& o) : options(o), rt({}, eng::MakeOpenALBackend()), devices(rt.Input()) {}
+    explicit Session(const Options& o) : options(o), rt({}, HeldOpenAL(audio)), devices(rt.Input()) {}
     Options options;
+    // The menu's music starts (is synthesised and uploaded) after the first
+    // frame is up: the page's sound waits for a tap anyway.
+    HeldAudioBackend* audio = nullptr;
     eng::Runtime rt;
     StoredPreferences preferences;
     std::unique_ptr<PlatformServices> services;
@@ -132,7 +142,10 @@ bool Frame(Session& s) {
             s.updateMs[i] = s.frameMs[i] - float(s.drawMs);
         }
     }
-    if (s.frames++ == 0) tw_page_first_frame();
+    if (s.frames++ == 0) {
+        tw_page_first_frame();
+        s.audio->Release();
+    }
     return !(s.options.framesGiven && s.frames >= s.options.frames);
 }
 

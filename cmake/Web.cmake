@@ -22,6 +22,10 @@ add_library(stb STATIC ${PROJECT_SOURCE_DIR}/engine/platform/web/StbImplementati
 target_include_directories(stb SYSTEM PUBLIC ${TW_WEB_INCLUDE})
 
 
+# The font goes to the page cut down to the characters the game bakes
+# (web/tools/subset-font.sh; the same atlas, a twentieth of the bytes).
+set(TW_SHIPPED_FONT ${PROJECT_SOURCE_DIR}/web/fonts/DejaVuSans-Bold.ttf)
+
 # Where the site goes: static files only, so any server (scripts/web, the
 # scores server) can serve the folder as it is.
 set(TW_WEB_SITE ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "Folder the web build's static files go to")
@@ -35,7 +39,9 @@ function(tw_web_site target)
     -sENVIRONMENT=web,node
     -lidbfs.js -lopenal
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pre.js"
+    "SHELL:--exclude-file */data/fonts/DejaVuSans-Bold.ttf"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/data@/data"
+    "SHELL:--preload-file ${TW_SHIPPED_FONT}@/data/fonts/DejaVuSans-Bold.ttf"
     -sEXPORTED_FUNCTIONS=_main,_tw_status,_tw_pref,_tw_save_now,_tw_find_button,_tw_profile,_tw_service_screen,_tw_open_link
     -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pre.js)

@@ -40,41 +40,57 @@
   }
 
   // Every byte of the wasm and the data, counted for the bar.
-  function download(names) {
-    var total = 0, got = {};
-    names.forEach(function (n) { total += (build.files[n] && build.files[n].size) || 0; });
-    function shown() {
-      var sum = 0;
-      for (var k in got) sum += got[k];
-      var pct = total > 0 ? Math.min(100, Math.round(100 * sum / total)) : 0;
-      timings.progress = pct;
-      fill.style.width = pct + '%';
-      loading.setAttribute('aria-valuenow', String(pct));
-      note.textContent = 'Loading… ' + pct + '%';
-    }
-    return Promise.all(names.map(function (name) {
-      return fetch(fileUrl(name)).then(function (r) {
-        if (!r.ok) throw new Error(name + ': HTTP ' + r.status);
-        if (!r.body || !r.body.getReader) return r.arrayBuffer();
-        var reader = r.body.getReader(), parts = [], length = 0;
-        got[name] = 0;
-        function pump() {
-          return reader.read().then(function (step) {
-            if (step.done) {
-              var out = new Uint8Array(length), at = 0;
-              parts.forEach(function (p) { out.set(p, at); at += p.length; });
-              return out.buffer;
-            }
-            parts.push(step.value);
-            length += step.value.length;
-            got[name] = length;
-            shown();
-            return pump();
-          });
+  var total = 0, got = {};
+  ['tarrowin.wasm', 'tarrowin.data'].forEach(function (n) { total += (build.files[n] && build.files[n].size) || 0; });
+  function shown() {
+    var sum = 0;
+    for (var k in got) sum += got[k];
+    var pct = total > 0 ? Math.min(100, Math.round(100 * sum / total)) : 0;
+    timings.progress = pct;
+    fill.style.width = pct + '%';
+    loading.setAttribute('aria-valuenow', String(pct));
+    note.textContent = 'Loading… ' + pct + '%';
+  }
+  function fetched(name) {
+    return fetch(fileUrl(name)).then(function (r) {
+      if (!r.ok) throw new Error(name + ': HTTP ' + r.status);
+      return r;
+    });
+  }
+  // A response's bytes, counted for the bar as they arrive.
+  function counted(name, response) {
+    if (!response.body || !response.body.getReader) return response.arrayBuffer();
+    var reader = response.body.getReader(), parts = [], length = 0;
+    got[name] = 0;
+    function pump() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          var out = new Uint8Array(length), at = 0;
+          parts.forEach(function (p) { out.set(p, at); at += p.length; });
+          return out.buffer;
         }
+        parts.push(step.value);
+        length += step.value.length;
+        got[name] = length;
+        shown();
         return pump();
       });
-    }));
+    }
+    return pump();
+  }
+  // The wasm compiles while it streams in, which also lets the browser keep
+  // the compiled code for the next visit; a copy of the stream feeds the
+  // bar, and is compiled instead where streaming is refused (a server
+  // without the wasm type).
+  function compiled() {
+    return fetched('tarrowin.wasm').then(function (r) {
+      var bytes = counted('tarrowin.wasm', r.clone());
+      if (!WebAssembly.compileStreaming) return bytes.then(function (b) { return WebAssembly.compile(b); });
+      return WebAssembly.compileStreaming(r).catch(function (e) {
+        console.warn('Tarrowin: compiling the wasm as it streams failed (' + e + '); compiling it whole');
+        return bytes.then(function (b) { return WebAssembly.compile(b); });
+      });
+    });
   }
 
   function audioContexts() {
@@ -114,7 +130,7 @@
       tap.focus();
     },
     onRuntimeInitialized: function () { timings.started = performance.now(); },
-    twFailed: fail,
+    twFailed: function (why) { fail('Tarrowin cannot start on this browser: ' + why + '.'); },
     // The menu's Quit: a window with nothing before it (an installed app, a
     // tab opened for the game) closes; otherwise back to the page before.
     // Either waits for the saves to be in IndexedDB.
@@ -179,18 +195,43 @@
   }
 
   if (!window.WebAssembly) return fail('This browser cannot run Tarrowin (no WebAssembly).');
-  if (!document.createElement('canvas').getContext('webgl2'))
-    return fail('This browser cannot draw Tarrowin (no WebGL2).');
-  download(['tarrowin.wasm', 'tarrowin.data']).then(function (buffers) {
-    Module.wasmBinary = buffers[0];
-    Module.getPreloadedPackage = function () { return buffers[1]; };
+  // The game's own WebGL2 context, made now while the files download: the
+  // game's request for it (engine/platform/web/WebPage.cpp, the same
+  // attributes) then gets this one at once instead of waiting for a context
+  // to start.
+  var gl = canvas.getContext('webgl2', {
+    alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: false,
+    preserveDrawingBuffer: false, powerPreference: 'high-performance', failIfMajorPerformanceCaveat: false,
+  });
+  if (!gl) return fail('This browser cannot draw Tarrowin (no WebGL2).');
+  function cannotLoad(e) {
+    fail('Could not load the game (' + (e && e.message || e) + '). Check the connection and reload.');
+  }
+  // Everything at once: the module's script, its wasm and the data. The
+  // script runs once the data is here (it takes the package as it starts).
+  var preload = document.createElement('link');
+  preload.rel = 'preload';
+  preload.as = 'script';
+  preload.href = fileUrl('tarrowin.js');
+  document.head.appendChild(preload);
+  var wasm = compiled();
+  wasm.catch(cannotLoad);
+  Module.instantiateWasm = function (imports, receive) {
+    wasm.then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) {
+        timings.instantiated = performance.now();
+        receive(instance, module);
+      });
+    }).catch(function (e) { fail('Tarrowin could not start (' + e + ').'); });
+    return {};
+  };
+  fetched('tarrowin.data').then(function (r) { return counted('tarrowin.data', r); }).then(function (data) {
+    Module.getPreloadedPackage = function () { return data; };
     timings.downloaded = performance.now();
-    note.textContent = 'Starting…';
     var s = document.createElement('script');
     s.src = fileUrl('tarrowin.js');
     s.onerror = function () { fail('Could not load the game. Check the connection and reload.'); };
     document.body.appendChild(s);
-  }, function (e) {
-    fail('Could not load the game (' + e.message + '). Check the connection and reload.');
-  });
+    wasm.then(function () { note.textContent = 'Starting…'; }, function () {});
+  }, cannotLoad);
 })();

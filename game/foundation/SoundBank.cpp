@@ -317,9 +317,9 @@ SoundBank SoundBank::Build() {
     bank.lostSelfHit = MakeLostSelfHit();
     bank.lostTimeOut = MakeLostTimeOut();
     bank.achievementChime = MakeAchievementChime();
-    // The menu plays its track at once; a level track waits for its level.
+    // Each track waits for its first play (a level's for its level).
     for (int i = 0; i < kLevelTracks; ++i) bank.levelMusic.push_back(LevelTrack(i, Synthesis::Deferred));
-    bank.menuMusic = ComposeTrack("Menu Music", kStyles[kLevelTracks], 0x5EEDF00Du, Synthesis::Immediate);
+    bank.menuMusic = ComposeTrack("Menu Music", kStyles[kLevelTracks], 0x5EEDF00Du, Synthesis::Deferred);
     return bank;
 }
 

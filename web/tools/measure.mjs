@@ -42,7 +42,7 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 // First menu frame, measured from the navigation's start.
 const first = [], cached = [];
-for (let i = 0; i < 3; i++) {
+for (let i = 0; i < 5; i++) {
   const context = await browser.newContext({ viewport: { width: 960, height: 540 } });
   const page = await context.newPage();
   for (const into of [first, cached]) {
@@ -53,7 +53,7 @@ for (let i = 0; i < 3; i++) {
   }
   await context.close();
 }
-console.log('Page open to the first drawn menu frame (localhost, headless chromium, SwiftShader WebGL2; median of 3):');
+console.log('Page open to the first drawn menu frame (localhost, headless chromium, SwiftShader WebGL2; median of 5):');
 console.log(`  first visit ${median(first).toFixed(0)} ms (goal 1500) [${first.map((t) => t.toFixed(0)).join(', ')}]`);
 console.log(`  cached      ${median(cached).toFixed(0)} ms (goal 500) [${cached.map((t) => t.toFixed(0)).join(', ')}]`);
 
@@ -132,20 +132,45 @@ console.log('  (SwiftShader draws in software in the GPU process; a slow picture
 console.log('   catching up more physics steps, so the in-page figures overstate the game\'s own cost.)');
 
 // The game's own CPU, without any drawing: the same seeded headless frames
-// in wasm under node and natively. Median of 5 runs each.
+// in wasm under node and natively. Median of 5 runs each. (The machine may
+// be shared: the figures are medians, and ratios are of runs taken in turn.)
 const headless = ['--headless', '--level', '1', '--frames', '3000', '--seed', '7'];
 const wall = (cmd, args, cwd) => {
   const out = execFileSync(cmd, args, { cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'],
                                         env: { ...process.env, TW_DATA_ROOT: join(repo, 'data') } });
   return Number(/([\d.]+) ms of wall time/.exec(out)[1]);
 };
+// A first launch: these frames sit on the level's help page (nobody reads it).
 const wasmRuns = [], nativeRuns = [];
 for (let i = 0; i < 5; i++) {
   wasmRuns.push(wall(process.execPath, ['--no-experimental-fetch', 'tarrowin.js', ...headless, '--data-dir', '/tmp/tw'], site));
   if (existsSync(native)) nativeRuns.push(wall(native, [...headless, '--data-dir', mkdtempSync(join(tmpdir(), 'tw-measure-'))]));
 }
-console.log('Update CPU without drawing (3000 headless frames of level 1, median of 5):');
+console.log('Update CPU without drawing (3000 headless frames of level 1 on a first launch, the help page up; median of 5):');
 console.log(`  wasm under node ${(median(wasmRuns) / 3000).toFixed(3)} ms per frame [${wasmRuns.join(', ')} ms]`);
 if (nativeRuns.length)
   console.log(`  native          ${(median(nativeRuns) / 3000).toFixed(3)} ms per frame [${nativeRuns.join(', ')} ms]; ` +
               `wasm / native = ${(median(wasmRuns) / median(nativeRuns)).toFixed(2)}x`);
+
+// A whole run played: the autopilot on level 1 to its end (the help read
+// at once), timed as a process, less a process that only starts the level.
+const elapsed = (cmd, args, cwd) => {
+  const t0 = performance.now();
+  execFileSync(cmd, args, { cwd, stdio: 'ignore', env: { ...process.env, TW_DATA_ROOT: join(repo, 'data') } });
+  return performance.now() - t0;
+};
+const played = ['--headless', '--level', '1', '--seed', '7', '--autopilot', '--runs', '1', '--quiet'];
+const started = ['--headless', '--level', '1', '--seed', '7', '--frames', '1', '--quiet'];
+const runOf = (cmd, pre, cwd, data) => elapsed(cmd, [...pre, ...played, '--data-dir', data()], cwd) -
+                                        elapsed(cmd, [...pre, ...started, '--data-dir', data()], cwd);
+const wasmPlay = [], nativePlay = [];
+for (let i = 0; i < 5; i++) {
+  wasmPlay.push(runOf(process.execPath, ['--no-experimental-fetch', 'tarrowin.js'], site, () => '/tmp/tw'));
+  if (existsSync(native)) nativePlay.push(runOf(native, [], undefined, () => mkdtempSync(join(tmpdir(), 'tw-measure-'))));
+}
+const ms = (v) => v.map((t) => t.toFixed(0)).join(', ');
+console.log('A whole run without drawing (level 1, autopilot, to its end; process time less start-up; median of 5):');
+console.log(`  wasm under node ${median(wasmPlay).toFixed(0)} ms [${ms(wasmPlay)}]`);
+if (nativePlay.length)
+  console.log(`  native          ${median(nativePlay).toFixed(0)} ms [${ms(nativePlay)}]; wasm / native = ` +
+              `${(median(wasmPlay) / median(nativePlay)).toFixed(2)}x`);

@@ -30,6 +30,9 @@ for (const name of versioned) {
   files[name] = { size: statSync(path).size, hash };
   all.update(name).update(hash);
 }
+// The page, the worker and the manifest count too, though they go out
+// unversioned: an edit of them alone is a new version the worker installs.
+for (const name of ['index.html', 'sw.js', 'manifest.webmanifest']) all.update(name).update(readFileSync(join(src, name)));
 const build = { version: all.digest('hex').slice(0, 16), files };
 const marker = /\/\*TW_BUILD\*\/.*?\/\*TW_BUILD\*\//s;
 for (const [from, to] of [['index.html', 'index.html'], ['sw.js', 'sw.js']]) {

@@ -50,6 +50,8 @@ EM_JS(void, tw_page_context_lost, (), {
 
 std::unique_ptr<WebPage> WebPage::Open(const std::string& selector, DeviceInput& devices, std::string& error) {
     std::unique_ptr<WebPage> page(new WebPage(selector, devices));
+    // The page (web/page.js) makes this context with the same attributes
+    // before the module has loaded; the first request's attributes hold.
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
@@ -59,9 +61,12 @@ std::unique_ptr<WebPage> WebPage::Open(const std::string& selector, DeviceInput&
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
-    // Kept so the share picture and the tests can read the frame back.
+    // Not kept between frames: a share's capture reads the frame as it is drawn.
     attrs.preserveDrawingBuffer = EM_FALSE;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    // The renderer is plain GL ES 3.0: asking the browser for each of its
+    // dozens of extensions costs tens of milliseconds before the first frame.
+    attrs.enableExtensionsByDefault = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector.c_str(), &attrs);
     if (context <= 0) {
         error = "this browser gives the page no WebGL2 context";

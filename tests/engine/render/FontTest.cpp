@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,4 +210,36 @@ TEST(Font, AMissingOrBrokenFileMeasuresButDrawsNothing) {
         LayoutText(*f, "abc", style, {0, 0}, TextAnchor::MiddleCenter, quads);
         EXPECT_TRUE(quads.empty());
     }
+}
+
+// The web build ships the font cut down to the atlas's characters
+// (web/tools/subset-font.sh): it must bake exactly what the whole file
+// bakes, or text would look different in the browser.
+TEST(Font, TheWebBuildsCutDownFontBakesTheSameAtlas) {
+    const std::filesystem::path cut = std::filesystem::path(TW_SOURCE_DIR) / "web/fonts/DejaVuSans-Bold.ttf";
+    std::unique_ptr<Font> whole = Font::Load(Resources::Root() / "fonts/DejaVuSans-Bold.ttf", "whole");
+    std::unique_ptr<Font> web = Font::Load(cut, "web");
+    ASSERT_TRUE(whole->HasPictures());
+    ASSERT_TRUE(web->HasPictures()) << cut;
+    EXPECT_LT(std::filesystem::file_size(cut) * 5, ShippedFontBytes().size()) << "cut down";
+
+    EXPECT_EQ(web->Ascent(), whole->Ascent());
+    EXPECT_EQ(web->Descent(), whole->Descent());
+    EXPECT_EQ(web->LineGap(), whole->LineGap());
+    ASSERT_EQ(web->Glyphs().size(), whole->Glyphs().size()) << "run web/tools/subset-font.sh again";
+    for (size_t i = 0; i < whole->Glyphs().size(); ++i) {
+        const FontGlyph& a = whole->Glyphs()[i];
+        const FontGlyph& b = web->Glyphs()[i];
+        EXPECT_TRUE(a.codepoint == b.codepoint && a.advance == b.advance && a.bearing == b.bearing &&
+                    a.quad == b.quad && a.uv == b.uv && a.index == b.index)
+            << "U+" << std::hex << uint32_t(a.codepoint);
+    }
+    ASSERT_EQ(web->KerningPairCount(), whole->KerningPairCount());
+    for (const FontGlyph& l : whole->Glyphs())
+        for (const FontGlyph& r : whole->Glyphs())
+            if (whole->Kerning(l, r) != web->Kerning(web->Glyphs()[l.slot], web->Glyphs()[r.slot]))
+                ADD_FAILURE() << "kerning of U+" << std::hex << uint32_t(l.codepoint) << " U+" << uint32_t(r.codepoint);
+    EXPECT_TRUE(web->Atlas().width == whole->Atlas().width && web->Atlas().height == whole->Atlas().height &&
+                web->Atlas().pixels == whole->Atlas().pixels)
+        << "the atlas pictures differ";
 }
