@@ -19,9 +19,32 @@ bool Tapped() {
         if (eng::Key(k) != eng::Key::F11 && eng::Input::GetKeyDown(eng::Key(k))) return true;
     return false;
 }
+
+// The tutorials that woke in a scene and are not yet gone. Asked several
+// times a frame (countdown, pause, run), so no walk over the scene. Never
+// freed: a scene torn down at exit may still unlist from it.
+std::vector<TutorialScript*>& Live() {
+    static auto* live = new std::vector<TutorialScript*>();
+    return *live;
+}
 }  // namespace
 
+TutorialScript::~TutorialScript() { Unlist(); }
+
+void TutorialScript::OnDestroy() { Unlist(); }
+
+void TutorialScript::Unlist() {
+    auto& live = Live();
+    for (size_t i = 0; i < live.size(); ++i)
+        if (live[i] == this) {
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
 void TutorialScript::Awake() {
+    Unlist();
+    Live().push_back(this);
     if (!image) image = GetNode()->GetComponent<eng::UIImage>();
     if (StoredRecords::TutorialSkipped()) {
         Dismiss();
@@ -53,10 +76,10 @@ bool TutorialScript::Showing() {
     if (StoredRecords::TutorialSkipped()) return false;
     eng::SceneGraph* scene = eng::SceneGraph::Current();
     if (!scene) return false;
-    std::vector<TutorialScript*> all;
-    scene->FindObjectsOfType(all);
-    for (TutorialScript* t : all)
-        if (!t->dismissed_ && !t->images.empty()) return true;
+    for (const TutorialScript* t : Live())
+        if (!t->dismissed_ && !t->images.empty() && t->GetNode()->Graph() == scene &&
+            !t->GetNode()->IsTemplate() && t->GetNode()->ActiveInHierarchy())
+            return true;
     return false;
 }
 

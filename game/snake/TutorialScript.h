@@ -19,8 +19,11 @@ public:
     std::vector<eng::TextureRef> images;  // the pages in order
     eng::Ref<eng::UIImage> image;         // empty: the one on this node
 
+    ~TutorialScript() override;
+
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
     void RemapReferences(const eng::CloneMap& map) override;
 
     // Whether a help page is up in the running scene (the countdown waits).
@@ -31,6 +34,7 @@ public:
 
 private:
     void ShowPage();
+    void Unlist();
     bool dismissed_ = false;
 };
 

@@ -95,17 +95,22 @@ TEST_F(TutorialTest, OneTapPerPageAndReadToTheEndItIsNeverShownAgain) {
 }
 
 TEST_F(TutorialTest, ALaterTutorialOpensOnThePageLeftAndOnTheFirstAfterAWipe) {
+    EXPECT_FALSE(TutorialScript::Showing());
     OpenTutorial();
     rt.Tick(1.0f / 60);
+    EXPECT_TRUE(TutorialScript::Showing()) << "the countdown waits";
     Tap();
     rt.Scene().Remove(panel);  // the scene is left on page 2
     rt.Tick(1.0f / 60);
+    EXPECT_FALSE(TutorialScript::Showing()) << "a removed tutorial is not up";
 
     OpenTutorial();
     EXPECT_EQ(Shown(), "page1");
+    EXPECT_TRUE(TutorialScript::Showing());
     Tap();
     Tap();
     EXPECT_FALSE(Open());
+    EXPECT_FALSE(TutorialScript::Showing());
 
     StoredRecords::WipeAll();
     OpenTutorial();
