@@ -84,6 +84,7 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
     watch_.reserve(n);
     bounds_.reserve(n);
     stamps_.reserve(n);
+    layerBits_.reserve(n);
     free_.reserve(n);
     pending_.reserve(n);
     grid_.Reserve(n, n);
@@ -114,6 +115,7 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
         watch_.emplace_back();
         bounds_.emplace_back();
         stamps_.push_back(0);
+        layerBits_.push_back(0);
     }
     Proxy& p = proxies_[id];
     p = Proxy{};
@@ -156,6 +158,7 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     const Node& node = *p.node;
     w.version = node.WorldVersion();
     w.pending = false;
+    layerBits_[id] = LayerMask::Of(node.layer).bits;
     if (w.listed && w.epoch != epoch_) --stale_;
     w.epoch = epoch_;
     Aabb box;
@@ -383,14 +386,21 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     const Ray ray(origin - origin_, dir);
     best_ = Best{maxDistance, false, 0, Vec3(0.0f)};
     float enter;
+    // The layer each collider had when it was last placed turns away most
+    // of a cell (the floors under a level ray) before any box test;
+    // Consider still reads the node's own layer.
+    const uint32_t* layers = layerBits_.data();
     for (uint32_t id : grid_.LargeProxies()) {
+        if (!(layers[id] & mask.bits)) continue;
         ++lastQuery_.candidates;
         if (RayAabb(ray.origin, ray.invDir, bounds_[id], 0.0f, best_.t, &enter)) Consider(id, ray, mask);
     }
     lastQuery_.cells = grid_.WalkRay(ray, maxDistance, best_.t, [&](const SpatialGrid::Entry* e, size_t count) {
-        lastQuery_.candidates += static_cast<uint32_t>(count);
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i) {
+            if (!(layers[e[i].id] & mask.bits)) continue;
+            ++lastQuery_.candidates;
             if (RayAabb(ray.origin, ray.invDir, e[i].box, 0.0f, best_.t, &enter)) Consider(e[i].id, ray, mask);
+        }
     });
     if (!best_.found) return false;
     if (hit) {

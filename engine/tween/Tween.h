@@ -161,7 +161,13 @@ private:
     void Restart(uint32_t slot, bool includeDelay);
     void Release(uint32_t slot);
     bool Call(uint32_t slot, bool complete);
+    void Mark(uint32_t slot, UpdateMode mode, bool on);
+    void SetMode(uint32_t slot, UpdateMode mode);
+    void FitBits();  // one bit for every record the pool has room for
     std::vector<Record> records_;
+    // Which slots hold a live tween, one bit each, per update mode: a tick
+    // walks only its own tweens, not the pool's free records.
+    std::vector<uint64_t> modeBits_[3];
     std::vector<uint32_t> free_;
     uint64_t nextBorn_ = 1;  // creation order, so a tween made mid-operation sits it out
     int alive_ = 0;
