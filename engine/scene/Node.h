@@ -68,6 +68,13 @@ public:
     // Room for that many children, so a node filled in steps (a chunk) does
     // not regrow its list while it fills.
     void ReserveChildren(size_t n) { children_.reserve(n); }
+    // A node whose child order no one reads (a pool's shelf of parked
+    // nodes, a chunk's blocks) lets a leaving child's place go to its last
+    // child: O(1) instead of a search and a shift of the rest, which made
+    // emptying a long list quadratic. Lists, grids and screens keep their
+    // order (the default). Copies of a template keep its choice.
+    void SetChildOrderKept(bool kept);
+    bool ChildOrderKept() const { return childOrderKept_; }
     bool IsDescendantOf(const Node* ancestor) const;
 
     // --- activity
@@ -150,6 +157,7 @@ private:
     void FollowShiftedParent(const Vec3& offset);
     void AfterShift(const Vec3& offset, uint32_t versionBefore);
     void SetMembershipRecursive(Membership m);
+    void AddChild(Node* child);
     void RemoveChild(Node* child);
     // Recomputes the cached activity and parking from the parent's and tells
     // the components of every node below whose placement in the hierarchy
@@ -165,6 +173,8 @@ private:
     bool parkedInHierarchy_ = false;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
+    bool childOrderKept_ = true;
+    uint32_t childSlot_ = 0;  // where it sits in its parent's list, kept up to date when that list is loose
     std::vector<std::unique_ptr<Component>> components_;
 
     Vec3 localPosition_{0, 0, 0};

@@ -51,6 +51,7 @@ struct TweenManager::Record {
     UpdateMode mode = UpdateMode::Scaled;
     bool paused = false;
     bool finished = false;   // at its end: no more advancing
+    bool looksOnly = false;
     uint64_t born = 0;
     // Bumped by Restart, Pause, Complete: a callback that did one of these
     // stops the advance that called it.
@@ -446,7 +447,9 @@ void TweenManager::Tick(UpdateMode mode, float dt) {
             const int b = std::countr_zero(todo);
             const uint32_t i = static_cast<uint32_t>(w * 64 + size_t(b));
             const Record& r = records_[i];
-            if (r.serial != 0 && r.born < mark && r.mode == mode && !r.paused && !r.finished) Advance(i, dt);
+            if (r.serial != 0 && r.born < mark && r.mode == mode && !r.paused && !r.finished &&
+                !(r.looksOnly && holdLooks_))
+                Advance(i, dt);
             todo = b == 63 ? 0 : bits[w] & (~uint64_t(0) << (b + 1));
         }
     }
@@ -531,6 +534,11 @@ Tween& Tween::SetRelative(bool relative) {
 
 Tween& Tween::SetAutoKill(bool autoKill) {
     if (auto* r = TweenManager::Find(*this)) r->autoKill = autoKill;
+    return *this;
+}
+
+Tween& Tween::SetLooksOnly(bool looksOnly) {
+    if (auto* r = TweenManager::Find(*this)) r->looksOnly = looksOnly;
     return *this;
 }
 

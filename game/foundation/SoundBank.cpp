@@ -317,9 +317,10 @@ SoundBank SoundBank::Build() {
     bank.lostSelfHit = MakeLostSelfHit();
     bank.lostTimeOut = MakeLostTimeOut();
     bank.achievementChime = MakeAchievementChime();
-    // The menu plays its track at once; a level track waits for its level.
+    // Every track waits for its first play (the menu's comes at once where
+    // there is a sound device); a run with the silent backend renders none.
     for (int i = 0; i < kLevelTracks; ++i) bank.levelMusic.push_back(LevelTrack(i, Synthesis::Deferred));
-    bank.menuMusic = ComposeTrack("Menu Music", kStyles[kLevelTracks], 0x5EEDF00Du, Synthesis::Immediate);
+    bank.menuMusic = ComposeTrack("Menu Music", kStyles[kLevelTracks], 0x5EEDF00Du, Synthesis::Deferred);
     return bank;
 }
 

@@ -6,10 +6,10 @@
 //
 // Music is mono 22050 Hz 16-bit to keep memory small; every track is a whole
 // number of bars whose notes wrap around the loop point, so the end of the
-// clip runs straight into its start without a fade or a click. The level
-// tracks are deferred clips: building the bank costs only the effects and
-// the menu's track, and a level track is rendered when first sampled (when
-// a device backend uploads it for its first play).
+// clip runs straight into its start without a fade or a click. The tracks
+// are deferred clips: building the bank costs only the effects, and a track
+// is rendered when first sampled (when a device backend uploads it for its
+// first play; the silent backend of a headless run never does).
 #include <vector>
 
 #include "engine/audio/AudioClip.h"

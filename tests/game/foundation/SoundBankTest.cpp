@@ -166,11 +166,13 @@ TEST(SoundBank, BuildingTwiceGivesTheSameSamples) {
     EXPECT_EQ(&SoundBank::Get(), &SoundBank::Get());
 }
 
-TEST(SoundBank, LevelTracksAreRenderedOnlyWhenFirstSampledAndSoundTheSameAsRenderedAtOnce) {
+TEST(SoundBank, TracksAreRenderedOnlyWhenFirstSampledAndSoundTheSameAsRenderedAtOnce) {
     SoundBank bank = SoundBank::Build();
-    for (const eng::AudioClipPtr& clip : {bank.buttonClick, bank.pickup, bank.achievementChime, bank.menuMusic})
+    for (const eng::AudioClipPtr& clip : {bank.buttonClick, bank.pickup, bank.achievementChime})
         EXPECT_TRUE(clip->SamplesReady()) << clip->Name();
-    for (const eng::AudioClipPtr& track : bank.levelMusic) {
+    std::vector<eng::AudioClipPtr> tracks = bank.levelMusic;
+    tracks.push_back(bank.menuMusic);
+    for (const eng::AudioClipPtr& track : tracks) {
         SCOPED_TRACE(track->Name());
         EXPECT_FALSE(track->SamplesReady());
         EXPECT_GE(track->Length(), SoundBank::kMinLoopSeconds);
