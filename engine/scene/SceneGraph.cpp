@@ -270,6 +270,7 @@ void SceneGraph::RunStarts() {
     while (!pendingStart_.empty()) {
         startScratch_.clear();
         startScratch_.swap(pendingStart_);
+        bool ran = false;
         for (Component* c : startScratch_) {
             if (c->PendingRemoval() || c->started_) continue;
             if (!c->IsActiveAndEnabled()) {
@@ -278,7 +279,11 @@ void SceneGraph::RunStarts() {
             }
             c->started_ = true;
             c->Start();
+            ran = true;
         }
+        // Without a Start nothing changed since each idle one was looked at
+        // (most frames: a couple of hundred switched-off components wait).
+        if (!ran) break;
         // Only idle components left: stop looping.
         bool anyReady = false;
         for (Component* c : pendingStart_)
