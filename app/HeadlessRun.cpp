@@ -38,6 +38,7 @@ long ResidentKb() {
 
 int RunLevelsHeadless(const Options& o, std::ostream& out) {
     eng::Runtime rt;
+    rt.Tweens().HoldLooks(true);  // nothing is drawn here
     StoredPreferences preferences;
     PlatformServices services({o.player, o.signInFails, nullptr, o.scores});
     Autopilot pilot;

@@ -28,6 +28,7 @@ void BM_HeadlessRun(benchmark::State& state) {
     uint64_t seed = 1;
     for (auto _ : state) {
         eng::Runtime rt;
+        rt.Tweens().HoldLooks(true);  // as the headless run does
         eng::Random::Seed(seed++);
         tarrowin::Autopilot pilot;
         rt.Input().Attach(pilot);

@@ -57,16 +57,30 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return glm::normalize(Slerp(from, to, maxDegrees / angle));
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) {
+SlerpArc MeasureArc(const Quat& a, const Quat& b) {
     // As glm's, the short way round, with this file's sines.
+    SlerpArc arc;
+    arc.a = a;
     float cosTheta = glm::dot(a, b);
-    const Quat z = cosTheta < 0 ? -b : b;
+    arc.z = cosTheta < 0 ? -b : b;
     cosTheta = std::fabs(cosTheta);
-    if (cosTheta > 1.0f - std::numeric_limits<float>::epsilon())
-        return Quat(glm::mix(a.w, z.w, t), glm::mix(a.x, z.x, t), glm::mix(a.y, z.y, t), glm::mix(a.z, z.z, t));
-    const float theta = Acos(cosTheta);
-    return (a * Sin((1.0f - t) * theta) + z * Sin(t * theta)) / Sin(theta);
+    arc.straight = cosTheta > 1.0f - std::numeric_limits<float>::epsilon();
+    if (!arc.straight) {
+        arc.theta = Acos(cosTheta);
+        arc.sinTheta = Sin(arc.theta);
+    }
+    return arc;
 }
+
+Quat Slerp(const SlerpArc& arc, float t) {
+    const Quat& a = arc.a;
+    const Quat& z = arc.z;
+    if (arc.straight)
+        return Quat(glm::mix(a.w, z.w, t), glm::mix(a.x, z.x, t), glm::mix(a.y, z.y, t), glm::mix(a.z, z.z, t));
+    return (a * Sin((1.0f - t) * arc.theta) + z * Sin(t * arc.theta)) / arc.sinTheta;
+}
+
+Quat Slerp(const Quat& a, const Quat& b, float t) { return Slerp(MeasureArc(a, b), t); }
 
 Quat NLerp(const Quat& a, const Quat& b, float t) {
     t = Clamp01(t);

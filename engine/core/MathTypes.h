@@ -55,6 +55,18 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 Quat NLerp(const Quat& a, const Quat& b, float t);
 // Spherical interpolation, the short way round (glm's, with the sines above).
 Quat Slerp(const Quat& a, const Quat& b, float t);
+// The arc from a to b measured once, for many samples along it (a tween's
+// loop): Slerp(arc, t) gives Slerp(a, b, t) bit for bit with two sines
+// instead of two sines, an arc cosine and the sine of the whole arc.
+struct SlerpArc {
+    Quat a = QuatIdentity();
+    Quat z = QuatIdentity();  // b, or -b when that is the short way
+    float theta = 0;
+    float sinTheta = 0;
+    bool straight = true;  // too short an arc for sines: a plain blend
+};
+SlerpArc MeasureArc(const Quat& a, const Quat& b);
+Quat Slerp(const SlerpArc& arc, float t);
 
 inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }

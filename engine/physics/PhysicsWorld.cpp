@@ -80,6 +80,7 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
     watch_.reserve(n);
     bounds_.reserve(n);
     stamps_.reserve(n);
+    layerBits_.reserve(n);
     free_.reserve(n);
     pending_.reserve(n);
     grid_.Reserve(n, n);
@@ -113,6 +114,7 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
         watch_.emplace_back();
         bounds_.emplace_back();
         stamps_.push_back(0);
+        layerBits_.push_back(0);
     }
     Proxy& p = proxies_[id];
     p = Proxy{};
@@ -124,6 +126,7 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
     watch_[id].node = p.node;
     bounds_[id] = Aabb::Empty();
     stamps_[id] = 0;
+    layerBits_[id] = 0;
     ++liveCount_;
     MarkPending(id);
     return id;
@@ -159,6 +162,9 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     while (const Node* up = root->Parent()) root = up;
     w.root = root;
     w.pending = false;
+    const uint32_t layers = LayerMask::Of(node.layer).bits;
+    const bool relayered = layers != layerBits_[id];
+    layerBits_[id] = layers;
     if (w.listed && w.epoch != epoch_) --stale_;
     w.epoch = epoch_;
     Aabb box;
@@ -211,9 +217,10 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     // Unchanged in the broadphase (a sphere that only turned, or anything
     // that moved with the origin): nothing to re-file.
     const bool empty = box.IsEmpty();
-    if (empty ? !w.listed : (w.listed && box.min == bounds_[id].min && box.max == bounds_[id].max)) return false;
+    if (empty ? !w.listed : (w.listed && !relayered && box.min == bounds_[id].min && box.max == bounds_[id].max))
+        return false;
     bounds_[id] = box;
-    const bool refiled = grid_.Place(id, box);
+    const bool refiled = grid_.Place(id, box, layers);
     w.inCells = grid_.InCells(id);
     if (w.listed != !empty) listed_ += empty ? -1 : 1;
     w.listed = !empty;
@@ -452,14 +459,20 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     const Ray ray(origin - origin_, dir);
     best_ = Best{maxDistance, false, 0, Vec3(0.0f)};
     float enter;
+    // The layers each collider had when it was last placed turn away whole
+    // cells and most of the rest (the floors under a level ray) before any
+    // box test; Consider still reads the node's own layer.
     for (uint32_t id : grid_.LargeProxies()) {
+        if (!(layerBits_[id] & mask.bits)) continue;
         ++lastQuery_.candidates;
         if (RayAabb(ray.origin, ray.invDir, bounds_[id], 0.0f, best_.t, &enter)) Consider(id, ray, mask);
     }
-    lastQuery_.cells = grid_.WalkRay(ray, maxDistance, best_.t, [&](const SpatialGrid::Entry* e, size_t count) {
-        lastQuery_.candidates += static_cast<uint32_t>(count);
-        for (size_t i = 0; i < count; ++i)
+    lastQuery_.cells = grid_.WalkRay(ray, maxDistance, best_.t, mask.bits, [&](const SpatialGrid::Entry* e, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            if (!(e[i].layers & mask.bits)) continue;
+            ++lastQuery_.candidates;
             if (RayAabb(ray.origin, ray.invDir, e[i].box, 0.0f, best_.t, &enter)) Consider(e[i].id, ray, mask);
+        }
     });
     if (!best_.found) return false;
     if (hit) {

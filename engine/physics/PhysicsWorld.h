@@ -28,8 +28,14 @@
 // (one full re-file) so kept shapes stay precise. A subtree on its way out
 // (Retire) is passed by and not re-filed when it is moved away.
 //
+// Layers. A collider's layer is read with its shape (when it joins, moves
+// or is reshaped), and rays skip colliders of other layers
+// before any box test: a node that changes layer while standing still is
+// seen on its new layer once it moves (the game sets layers on templates).
+//
 // Costs, for n colliders and a ray crossing c grid cells holding k entries
-// each: a ray is O(c * k) box tests plus exact tests of the boxes it meets,
+// each: a ray is O(c * k) layer checks and box tests of the colliders on its
+// layers, plus exact tests of the boxes it meets,
 // and stops walking cells once past its closest hit; colliders too large for
 // the grid are box-tested by every ray. Sync is O(n) version checks plus
 // O(cells touched) per collider that moved. Nothing allocates after warm-up
@@ -69,8 +75,9 @@ struct RaycastHit {
     std::string_view tag;            // the node's tag, valid while the node lives
 };
 
-// What the last ray cast cost: grid cells looked up, colliders whose world
-// box was tested, and colliders whose exact shape was tested.
+// What the last ray cast cost: grid cells looked up, colliders on the ray's
+// layers whose world box was tested, and colliders whose exact shape was
+// tested.
 struct QueryStats {
     uint32_t cells = 0;
     uint32_t candidates = 0;
@@ -187,6 +194,7 @@ private:
     std::vector<Watch> watch_;
     std::vector<Aabb> bounds_;     // world boxes, by proxy id
     std::vector<uint32_t> stamps_;  // last query that looked at each proxy
+    std::vector<uint32_t> layerBits_;  // the node's layer as a mask bit, read when the shape is refreshed
     std::vector<uint32_t> free_;
     std::vector<uint32_t> pending_;
     size_t liveCount_ = 0;

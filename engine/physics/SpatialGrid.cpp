@@ -104,6 +104,13 @@ void SpatialGrid::EraseKey(uint64_t key) {
     buckets_[i] = Bucket{};
 }
 
+// Exact again after a leaving entry: a cell holds a handful.
+void SpatialGrid::RecountLayers(Cell& cell) {
+    uint32_t layers = 0;
+    for (const Entry& e : cell.entries) layers |= e.layers;
+    cell.layers = layers;
+}
+
 void SpatialGrid::Unlist(uint32_t id) {
     Footprint& f = footprints_[id];
     if (f.kind == kCells) {
@@ -113,6 +120,7 @@ void SpatialGrid::Unlist(uint32_t id) {
             const uint32_t moved = entries.back().id;
             entries[slot] = entries.back();
             entries.pop_back();
+            RecountLayers(cells_[f.cell[k]]);
             if (entries.empty() && !cells_[f.cell[k]].spare) {
                 cells_[f.cell[k]].spare = true;
                 spare_.push_back(f.cell[k]);
@@ -137,7 +145,7 @@ void SpatialGrid::Unlist(uint32_t id) {
     f.rect = {};
 }
 
-bool SpatialGrid::Place(uint32_t id, const Aabb& box) {
+bool SpatialGrid::Place(uint32_t id, const Aabb& box, uint32_t layers) {
     if (id >= footprints_.size()) footprints_.resize(id + 1);
     if (box.IsEmpty() || !IsFinite(box.min) || !IsFinite(box.max)) {
         const bool was = footprints_[id].kind != kNone;
@@ -156,7 +164,15 @@ bool SpatialGrid::Place(uint32_t id, const Aabb& box) {
         return true;
     }
     if (f.kind == kCells && f.rect == r) {
-        for (int k = 0; k < f.count; ++k) cells_[f.cell[k]].entries[f.slot[k]].box = box;
+        for (int k = 0; k < f.count; ++k) {
+            Cell& cell = cells_[f.cell[k]];
+            Entry& e = cell.entries[f.slot[k]];
+            e.box = box;
+            if (e.layers != layers) {
+                e.layers = layers;
+                RecountLayers(cell);
+            }
+        }
         return false;
     }
     Unlist(id);
@@ -169,7 +185,8 @@ bool SpatialGrid::Place(uint32_t id, const Aabb& box) {
             f.cell[f.count] = c;
             f.slot[f.count] = static_cast<uint32_t>(entries.size());
             ++f.count;
-            entries.push_back({box, id});
+            entries.push_back({box, id, layers});
+            cells_[c].layers |= layers;
         }
     return true;
 }

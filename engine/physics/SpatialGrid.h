@@ -5,8 +5,10 @@
 // not gridded: the world is a floor with things on it.
 //
 // Each proxy (a collider's world box) is listed in every cell its box
-// touches, up to kMaxCellsPerProxy cells, with a copy of its box, so a ray
-// tests a cell's boxes in one run through memory; a larger box goes to a
+// touches, up to kMaxCellsPerProxy cells, with a copy of its box and its
+// layer bits, so a ray tests a cell's boxes in one run through memory; each
+// cell also keeps the layers of all it holds, so a ray on other layers
+// passes the cell by without reading an entry; a larger box goes to a
 // short list that every ray tests. Placing, moving and removing a proxy are O(cells it
 // touches) with no search. A cell left empty is taken for the next new
 // cell, so the grid holds about as many cells as the colliders cover at
@@ -27,15 +29,16 @@ public:
     struct Entry {
         Aabb box;
         uint32_t id;
+        uint32_t layers;  // the proxy's layer bits (a LayerMask's)
     };
 
     explicit SpatialGrid(float cellSize);
     void Reserve(size_t proxies, size_t cells);
 
-    // Lists proxy `id` for world box `box`, moving it if it was listed
-    // before; an empty or non-finite box takes it off the grid. True when
-    // the proxy changed cells (or lists).
-    bool Place(uint32_t id, const Aabb& box);
+    // Lists proxy `id` for world box `box` on `layers`, moving it if it was
+    // listed before; an empty or non-finite box takes it off the grid. True
+    // when the proxy changed cells (or lists).
+    bool Place(uint32_t id, const Aabb& box, uint32_t layers = ~0u);
     void Remove(uint32_t id);
     bool InCells(uint32_t id) const { return id < footprints_.size() && footprints_[id].kind == kCells; }
     const std::vector<uint32_t>& LargeProxies() const { return large_; }
@@ -44,10 +47,12 @@ public:
     void SetOccupied(const Aabb& box);
 
     // Calls visit(const Entry* entries, size_t count) for each cell the ray
-    // o + t * dir (unit dir) crosses for t in [0, maxT], nearest first, and
-    // stops once the next cell starts beyond `limit` (read after each visit,
-    // so a closest-hit search can shrink it). Returns the cells looked up.
-    template <class Visit> uint32_t WalkRay(const Ray& ray, float maxT, const float& limit, Visit&& visit) const;
+    // o + t * dir (unit dir) crosses for t in [0, maxT] that holds something
+    // on `layers`, nearest first, and stops once the next cell starts beyond
+    // `limit` (read after each visit, so a closest-hit search can shrink
+    // it). Returns the cells looked up.
+    template <class Visit>
+    uint32_t WalkRay(const Ray& ray, float maxT, const float& limit, uint32_t layers, Visit&& visit) const;
 
     float CellSize() const { return cellSize_; }
     size_t CellCount() const { return cells_.size(); }
@@ -71,7 +76,8 @@ private:
     struct Cell {
         uint64_t key;
         std::vector<Entry> entries;
-        bool spare = false;  // listed in spare_ (it may have filled again since)
+        bool spare = false;   // listed in spare_ (it may have filled again since)
+        uint32_t layers = 0;  // every entry's layers, or'ed (may hold a bit no entry has any more)
     };
     struct Bucket {
         uint64_t key = 0;
@@ -92,6 +98,7 @@ private:
     void Rehash(size_t buckets);
     void EraseKey(uint64_t key);
     void Unlist(uint32_t id);
+    void RecountLayers(Cell& cell);
 
     float cellSize_;
     float invCellSize_;
@@ -105,7 +112,7 @@ private:
 };
 
 template <class Visit>
-uint32_t SpatialGrid::WalkRay(const Ray& ray, float maxT, const float& limit, Visit&& visit) const {
+uint32_t SpatialGrid::WalkRay(const Ray& ray, float maxT, const float& limit, uint32_t layers, Visit&& visit) const {
     if (occupied_.IsEmpty()) return 0;
     float t0;
     if (!RayAabb(ray.origin, ray.invDir, occupied_, 0.0f, maxT, &t0)) return 0;
@@ -125,8 +132,8 @@ uint32_t SpatialGrid::WalkRay(const Ray& ray, float maxT, const float& limit, Vi
         ++looked;
         int32_t c = Find(cx, cz);
         if (c >= 0) {
-            const std::vector<Entry>& entries = cells_[size_t(c)].entries;
-            if (!entries.empty()) visit(entries.data(), entries.size());
+            const Cell& cell = cells_[size_t(c)];
+            if ((cell.layers & layers) && !cell.entries.empty()) visit(cell.entries.data(), cell.entries.size());
         }
         // Boundaries from the integer cell each step: no drift on long rays.
         float tx = sx == 0 ? kInfiniteDistance

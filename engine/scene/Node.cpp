@@ -26,7 +26,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) {
-        parent_->children_.push_back(this);
+        parent_->AddChild(this);
         if (membership_ != parent_->membership_) SetMembershipRecursive(parent_->membership_);
     } else if (graph_) {
         graph_->AttachRoot(this);
@@ -37,10 +37,28 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     if (graph_ && ActiveInHierarchy()) graph_->WakeSubtree(this);
 }
 
+void Node::AddChild(Node* child) {
+    child->childSlot_ = static_cast<uint32_t>(children_.size());
+    children_.push_back(child);
+}
+
+void Node::SetChildOrderKept(bool kept) {
+    childOrderKept_ = kept;
+    if (!kept)  // slots go stale while the order is kept
+        for (size_t i = 0; i < children_.size(); ++i) children_[i]->childSlot_ = static_cast<uint32_t>(i);
+}
+
 void Node::RemoveChild(Node* child) {
+    auto& v = children_;
+    if (!childOrderKept_ && child->childSlot_ < v.size() && v[child->childSlot_] == child) {
+        Node* last = v.back();
+        v[child->childSlot_] = last;
+        last->childSlot_ = child->childSlot_;
+        v.pop_back();
+        return;
+    }
     // Pools take children off the back and chunks off the front: search from
     // both ends so either is quick.
-    auto& v = children_;
     size_t lo = 0, hi = v.size();
     while (lo < hi) {
         if (v[lo] == child) {

@@ -78,6 +78,13 @@ public:
     // Room for that many children, so a node filled in steps (a chunk) does
     // not regrow its list while it fills.
     void ReserveChildren(size_t n) { children_.reserve(n); }
+    // A node whose child order no one reads (a pool's shelf of parked
+    // nodes, a chunk's blocks) lets a leaving child's place go to its last
+    // child: O(1) instead of a search and a shift of the rest, which made
+    // emptying a long list quadratic. Lists, grids and screens keep their
+    // order (the default). Copies of a template keep its choice.
+    void SetChildOrderKept(bool kept);
+    bool ChildOrderKept() const { return childOrderKept_; }
     bool IsDescendantOf(const Node* ancestor) const;
 
     // --- activity
@@ -162,6 +169,7 @@ private:
     // rotation and scale kept): the clean worlds below follow it.
     void ShiftChildren();
     void SetMembershipRecursive(Membership m);
+    void AddChild(Node* child);
     void RemoveChild(Node* child);
     // Recomputes the cached activity and parking from the parent's and tells
     // the components of every node below whose placement in the hierarchy
@@ -176,6 +184,8 @@ private:
     bool activeInHierarchy_ = true;
     bool parkedInHierarchy_ = false;
     Node* parent_ = nullptr;
+    bool childOrderKept_ = true;
+    uint32_t childSlot_ = 0;  // where it sits in its parent's list, kept up to date when that list is loose
     std::vector<std::unique_ptr<Component>> components_;
 
     // In this order (and the node aligned to a cache line) so that what an

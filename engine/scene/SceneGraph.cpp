@@ -39,7 +39,7 @@ Node* SceneGraph::CreateNode(std::string name, Node* parent) {
     ++nodeCount_;
     if (parent) {
         n->parent_ = parent;
-        parent->children_.push_back(n);
+        parent->AddChild(n);
         n->RefreshHierarchy(false);
     } else {
         roots_.push_back(n);
@@ -71,6 +71,7 @@ Node* SceneGraph::CopyTree(const Node& original, Node* parent, CloneMap& map) {
     n->layer = original.layer;
     n->active_ = original.active_;
     n->parked_ = original.parked_;
+    n->childOrderKept_ = original.childOrderKept_;
     // The copy's cached flags follow its own parent, not the original's.
     n->activeInHierarchy_ = n->active_ && (!parent || parent->activeInHierarchy_);
     n->parkedInHierarchy_ = n->parked_ || (parent && parent->parkedInHierarchy_);
@@ -78,7 +79,7 @@ Node* SceneGraph::CopyTree(const Node& original, Node* parent, CloneMap& map) {
     n->localRotation_ = original.localRotation_;
     n->localScale_ = original.localScale_;
     n->parent_ = parent;
-    if (parent) parent->children_.push_back(n);
+    if (parent) parent->AddChild(n);
     n->components_.reserve(original.components_.size());
     for (const auto& c : original.components_) {
         std::unique_ptr<Component> copy = c->Clone();
@@ -100,7 +101,7 @@ Node* SceneGraph::Instantiate(const Node& original, Node* parent) {
     for (size_t i = 0; i < map.Size(); ++i) map.RemapAt(i);
     if (parent) {
         n->parent_ = parent;
-        parent->children_.push_back(n);
+        parent->AddChild(n);
         if (parent->GetMembership() != Membership::Scene) n->SetMembershipRecursive(parent->GetMembership());
         n->RefreshHierarchy(false);
     } else {
@@ -269,6 +270,7 @@ void SceneGraph::RunStarts() {
     while (!pendingStart_.empty()) {
         startScratch_.clear();
         startScratch_.swap(pendingStart_);
+        bool ran = false;
         for (Component* c : startScratch_) {
             if (c->PendingRemoval() || c->started_) continue;
             if (!c->IsActiveAndEnabled()) {
@@ -277,7 +279,11 @@ void SceneGraph::RunStarts() {
             }
             c->started_ = true;
             c->Start();
+            ran = true;
         }
+        // Without a Start nothing changed since each idle one was looked at
+        // (most frames: a couple of hundred switched-off components wait).
+        if (!ran) break;
         // Only idle components left: stop looping.
         bool anyReady = false;
         for (Component* c : pendingStart_)

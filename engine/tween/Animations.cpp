@@ -45,7 +45,7 @@ void TweenAnimation::Create() {
         case Kind::SpinY: t = tween::Rotate(n, n->Rotation() * math::TurnY(value.y), duration); break;
         case Kind::PunchScale: t = tween::PunchScale(n, value, duration, 1, 0); break;
     }
-    t.SetLoops(loops, loopType).SetDelay(delay).SetUpdate(update).SetAutoKill(false);
+    t.SetLoops(loops, loopType).SetDelay(delay).SetUpdate(update).SetAutoKill(false).SetLooksOnly(looksOnly);
     if (kind != Kind::PunchScale) t.SetEase(ease);
 }
 

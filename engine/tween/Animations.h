@@ -58,6 +58,9 @@ public:
     float delay = 0;
     bool autoPlay = true;
     UpdateMode update = UpdateMode::Scaled;
+    // It moves only what is drawn, nothing a collider or a rule reads: held
+    // where nothing is drawn (see TweenManager::HoldLooks).
+    bool looksOnly = false;
 
     void Start() override;
     void OnDestroy() override;

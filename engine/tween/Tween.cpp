@@ -1,7 +1,9 @@
 #include "engine/tween/Tween.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
@@ -49,6 +51,7 @@ struct TweenManager::Record {
     UpdateMode mode = UpdateMode::Scaled;
     bool paused = false;
     bool finished = false;   // at its end: no more advancing
+    bool looksOnly = false;
     uint64_t born = 0;
     // Bumped by Restart, Pause, Complete: a callback that did one of these
     // stops the advance that called it.
@@ -78,6 +81,12 @@ struct TweenManager::Record {
     bool begun = false;
     bool completed = false;  // OnComplete has been called (or is running) for this play
     bool hasWritten = false;
+    // A rotation's arc between this loop's ends, measured on the first
+    // sample of the loop (the arc cosine and the whole arc's sine are the
+    // same every step).
+    mutable math::SlerpArc arc;
+    mutable TweenValue arcFrom, arcTo;
+    mutable bool arcReady = false;
     std::function<void()> onComplete;
     std::function<void()> onStepComplete;
 
@@ -104,7 +113,16 @@ struct TweenManager::Record {
     TweenValue Blend(const TweenValue& a, const TweenValue& b, float e) const {
         if (e == 0) return a;
         if (e == 1) return b;
-        if (access.rotation) return FromQuat(math::Slerp(ToQuat(a), ToQuat(b), e));
+        if (access.rotation) {
+            // Bit for bit, so a loop that ends where it began measures anew.
+            if (!arcReady || std::memcmp(&arcFrom, &a, sizeof a) != 0 || std::memcmp(&arcTo, &b, sizeof b) != 0) {
+                arc = math::MeasureArc(ToQuat(a), ToQuat(b));
+                arcFrom = a;
+                arcTo = b;
+                arcReady = true;
+            }
+            return FromQuat(math::Slerp(arc, e));
+        }
         TweenValue r;
         for (int i = 0; i < 4; ++i) r.v[i] = a.v[i] + (b.v[i] - a.v[i]) * e;
         return r;
@@ -157,6 +175,7 @@ TweenManager::TweenManager(int capacity)
     : transientRoom_(static_cast<size_t>(std::max(capacity, 1))), previous_(g_current) {
     records_.reserve(transientRoom_);
     free_.reserve(transientRoom_);
+    FitBits();
     g_current = this;
 }
 
@@ -170,6 +189,13 @@ void TweenManager::Reserve(int count) {
     const size_t grown = std::max(wanted, records_.capacity() + records_.capacity() / 2);
     records_.reserve(grown);
     free_.reserve(grown);
+    FitBits();
+}
+
+void TweenManager::FitBits() {
+    const size_t words = (records_.capacity() + 63) / 64;
+    for (auto& bits : modeBits_)
+        if (bits.size() < words) bits.resize(words, 0);
 }
 
 void TweenManager::Unreserve(int count) {
@@ -233,12 +259,14 @@ Tween TweenManager::Create(Object* target, const TweenAccess& access, const Twee
                          ". Give the TweenManager a larger capacity.");
             records_.reserve(grown);
             free_.reserve(grown);
+            FitBits();
         }
         slot = static_cast<uint32_t>(records_.size());
         records_.emplace_back();
     }
     Record& r = records_[slot];
     r = Record{};
+    Mark(slot, r.mode, true);
     r.serial = NextSerial();
     r.born = nextBorn_++;
     r.target = target->Id();
@@ -266,9 +294,23 @@ Tween TweenManager::Punch(Object* target, const TweenAccess& access, const Tween
     return t;
 }
 
+void TweenManager::Mark(uint32_t slot, UpdateMode mode, bool on) {
+    uint64_t& word = modeBits_[static_cast<size_t>(mode)][slot / 64];
+    const uint64_t bit = uint64_t(1) << (slot % 64);
+    word = on ? word | bit : word & ~bit;
+}
+
+void TweenManager::SetMode(uint32_t slot, UpdateMode mode) {
+    Record& r = records_[slot];
+    Mark(slot, r.mode, false);
+    r.mode = mode;
+    Mark(slot, mode, true);
+}
+
 void TweenManager::Release(uint32_t slot) {
     Record& r = records_[slot];
     if (r.serial == 0) return;
+    Mark(slot, r.mode, false);
     r.serial = 0;
     r.onComplete = nullptr;
     r.onStepComplete = nullptr;
@@ -395,10 +437,21 @@ void TweenManager::Tick(UpdateMode mode, float dt) {
     if (!(dt > 0)) dt = 0;
     ticking_ = true;
     const uint64_t mark = nextBorn_;
-    for (uint32_t i = 0; i < records_.size(); ++i) {
-        const Record& r = records_[i];
-        if (r.serial == 0 || r.born >= mark || r.mode != mode || r.paused || r.finished) continue;
-        Advance(i, dt);
+    // Only the live tweens of this mode, in slot order; the word is read
+    // again after each advance, so what a callback changed is seen as a
+    // walk over every record would see it.
+    const std::vector<uint64_t>& bits = modeBits_[static_cast<size_t>(mode)];
+    for (size_t w = 0; w < bits.size(); ++w) {
+        uint64_t todo = bits[w];
+        while (todo) {
+            const int b = std::countr_zero(todo);
+            const uint32_t i = static_cast<uint32_t>(w * 64 + size_t(b));
+            const Record& r = records_[i];
+            if (r.serial != 0 && r.born < mark && r.mode == mode && !r.paused && !r.finished &&
+                !(r.looksOnly && holdLooks_))
+                Advance(i, dt);
+            todo = b == 63 ? 0 : bits[w] & (~uint64_t(0) << (b + 1));
+        }
     }
     ticking_ = false;
 }
@@ -470,7 +523,7 @@ Tween& Tween::SetEase(Ease ease) {
 }
 
 Tween& Tween::SetUpdate(UpdateMode mode) {
-    if (auto* r = TweenManager::Find(*this)) r->mode = mode;
+    if (TweenManager::Find(*this)) TweenManager::Current()->SetMode(slot_, mode);
     return *this;
 }
 
@@ -481,6 +534,11 @@ Tween& Tween::SetRelative(bool relative) {
 
 Tween& Tween::SetAutoKill(bool autoKill) {
     if (auto* r = TweenManager::Find(*this)) r->autoKill = autoKill;
+    return *this;
+}
+
+Tween& Tween::SetLooksOnly(bool looksOnly) {
+    if (auto* r = TweenManager::Find(*this)) r->looksOnly = looksOnly;
     return *this;
 }
 

@@ -82,6 +82,9 @@ public:
     Tween& SetUpdate(bool ignoreTimeScale) { return SetUpdate(ignoreTimeScale ? UpdateMode::Unscaled : UpdateMode::Scaled); }
     Tween& SetRelative(bool relative = true);  // end value is an offset from the start
     Tween& SetAutoKill(bool autoKill);         // false: stays alive when done, can Restart
+    // Only how something looks (a bob or a spin no collider rides on): held
+    // while the manager holds looks, where nothing is drawn.
+    Tween& SetLooksOnly(bool looksOnly = true);
     Tween& OnComplete(std::function<void()> callback);
     Tween& OnStepComplete(std::function<void()> callback);  // after every loop
     // complete: jump to the end value and call OnComplete first. Without it
@@ -143,6 +146,11 @@ public:
     // Advance the tweens of one update mode. Tweens made during the call
     // wait for the next one.
     void Tick(UpdateMode mode, float dt);
+    // Where nothing is ever drawn (the headless loop), tweens marked looks
+    // only wait, their time held, as those on a parked node do: the rules
+    // play out the same without them.
+    void HoldLooks(bool hold) { holdLooks_ = hold; }
+    bool HoldingLooks() const { return holdLooks_; }
     int Kill(const Object* target, bool complete = false);
     int KillAll(bool complete = false);
     // Tweens on the target that are alive.
@@ -161,7 +169,13 @@ private:
     void Restart(uint32_t slot, bool includeDelay);
     void Release(uint32_t slot);
     bool Call(uint32_t slot, bool complete);
+    void Mark(uint32_t slot, UpdateMode mode, bool on);
+    void SetMode(uint32_t slot, UpdateMode mode);
+    void FitBits();  // one bit for every record the pool has room for
     std::vector<Record> records_;
+    // Which slots hold a live tween, one bit each, per update mode: a tick
+    // walks only its own tweens, not the pool's free records.
+    std::vector<uint64_t> modeBits_[3];
     std::vector<uint32_t> free_;
     uint64_t nextBorn_ = 1;  // creation order, so a tween made mid-operation sits it out
     int alive_ = 0;
@@ -169,6 +183,7 @@ private:
     int reserved_ = 0;
     int grown_ = 0;
     bool ticking_ = false;
+    bool holdLooks_ = false;
     TweenManager* previous_;
 };
 

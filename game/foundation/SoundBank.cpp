@@ -317,7 +317,8 @@ SoundBank SoundBank::Build() {
     bank.lostSelfHit = MakeLostSelfHit();
     bank.lostTimeOut = MakeLostTimeOut();
     bank.achievementChime = MakeAchievementChime();
-    // Each track waits for its first play (a level's for its level).
+    // Each track waits for its first play (a level's for its level); a run
+    // with the silent backend renders none.
     for (int i = 0; i < kLevelTracks; ++i) bank.levelMusic.push_back(LevelTrack(i, Synthesis::Deferred));
     bank.menuMusic = ComposeTrack("Menu Music", kStyles[kLevelTracks], 0x5EEDF00Du, Synthesis::Deferred);
     return bank;

@@ -9,7 +9,8 @@
 // clip runs straight into its start without a fade or a click. The music
 // tracks are deferred clips: building the bank costs only the effects, and
 // a track is rendered when first sampled (when a device backend uploads it
-// for its first play; the web page holds that until its first frame).
+// for its first play; the web page holds that until its first frame, and
+// the silent backend of a headless run never does).
 #include <vector>
 
 #include "engine/audio/AudioClip.h"

@@ -16,6 +16,16 @@ namespace {
 constexpr int kDirections = 24;
 constexpr float kLook = 4.0f;       // how far ahead walls and the body matter
 constexpr float kEnemyRadius = 1.4f;
+constexpr float kEnemyProbe = 3.0f;  // how far along a heading enemies matter
+constexpr float kPartRadius = 0.5f;
+constexpr float kPartProbe = 2.5f;
+constexpr float kEnemyReach = kEnemyProbe + kEnemyRadius + 0.05f;
+constexpr float kPartReach = kPartProbe + kPartRadius + 0.05f;
+
+float FlatDistanceSquared(eng::Vec3 a, eng::Vec3 b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
 
 // Where an enemy really is: its moving part, not the cell it stands on.
 eng::Vec3 EnemyPosition(eng::Node* n) {
@@ -162,6 +172,16 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
         nearParts_[nearCount++] = p;
     }
 
+    // Of those, the ones a heading's probe can come near at all: a piece
+    // more than the probe's length plus its reach away weighs on no heading,
+    // nor does such an enemy (with room for rounding).
+    int reachCount = 0;
+    for (int b = 0; b < nearCount; ++b)
+        if (FlatDistanceSquared(nearParts_[b], origin) < kPartReach * kPartReach) nearParts_[reachCount++] = nearParts_[b];
+    int threatCount = 0;
+    for (int e = 0; e < enemyCount; ++e)
+        if (FlatDistanceSquared(enemies[e], origin) < kEnemyReach * kEnemyReach) threats_[threatCount++] = enemies[e];
+
     // Score a fan of headings: room ahead, the target, no enemies, small turns.
     const bool measure = ++sinceRays_ >= 2;
     if (measure) sinceRays_ = 0;
@@ -182,12 +202,12 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
         float score = 3.0f * room / kLook;
         if (room < 1.0f) score -= 4.0f;
         // Its own body, piece by piece: the colliders along it have gaps.
-        for (int b = 0; b < nearCount; ++b) {
-            float near = SegmentDistance(nearParts_[b], origin, origin + d * 2.5f);
-            if (near < 0.5f) score -= 2.5f * (1.0f - near / 0.5f) + 0.5f;
+        for (int b = 0; b < reachCount; ++b) {
+            float near = SegmentDistance(nearParts_[b], origin, origin + d * kPartProbe);
+            if (near < kPartRadius) score -= 2.5f * (1.0f - near / kPartRadius) + 0.5f;
         }
-        for (int e = 0; e < enemyCount; ++e) {
-            float near = SegmentDistance(enemies[e], origin, origin + d * 3.0f);
+        for (int e = 0; e < threatCount; ++e) {
+            float near = SegmentDistance(threats_[e], origin, origin + d * kEnemyProbe);
             if (near < kEnemyRadius) score -= 6.0f * (1.0f - near / kEnemyRadius) + 1.0f;
         }
         if (hasTarget) {

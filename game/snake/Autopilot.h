@@ -54,6 +54,7 @@ private:
     // screen every frame either).
     eng::Vec3 enemies_[64];
     int enemyCount_ = 0;
+    eng::Vec3 threats_[64];  // of those, the ones near enough to weigh on a heading
     eng::Vec3 bestPickup_{0, 0, 0};
     float room_[32] = {};  // free distance per heading, re-measured every other frame
     int sinceRays_ = 1000;

@@ -72,6 +72,7 @@ void WorldObjects::BuildPools() {
     objectPools.clear();
     objectPools.reserve(blocks.size());
     eng::Node* root = GetNode();
+    root->SetChildOrderKept(false);  // the parked nodes' shelf: pools keep their own order
     for (size_t i = 0; i < blocks.size(); ++i) {
         int size = i < poolSize.size() ? poolSize[i] : 0;
         switch (static_cast<BlockType>(i)) {

@@ -531,6 +531,7 @@ std::vector<ChunkTemplateEntry> LoadChunkTemplates(eng::SceneGraph& graph) {
     std::vector<ChunkTemplateEntry> out;
     auto add = [&](const std::string& name) {
         eng::Node* node = graph.CreateTemplate("Chunk " + name);
+        node->SetChildOrderKept(false);  // blocks are listed in chunkBlocks; teardown empties it from the front
         ChunkGenerator* g = node->AddComponent<ChunkGenerator>();
         out.push_back({name, node});
         return g;

@@ -127,6 +127,7 @@ eng::Node* MakePickup(Kit& kit, const std::string& name, const MeshBuilder& mode
         t.duration = 0.9f;
         t.loopType = eng::LoopType::Yoyo;
         t.ease = eng::Ease::InOutSine;
+        t.looksOnly = true;  // the sphere is on the root: the bob is for the eye
     });
     eng::Node* spin = kit.Child(bob, "Spin", "Untagged", layers::kDefault);
     spin->AddComponentWith<eng::TweenAnimation>([](eng::TweenAnimation& t) {
@@ -135,6 +136,7 @@ eng::Node* MakePickup(Kit& kit, const std::string& name, const MeshBuilder& mode
         t.duration = 1.0f;
         t.loopType = eng::LoopType::Incremental;
         t.ease = eng::Ease::Linear;
+        t.looksOnly = true;
     });
     kit.Draw(spin, model, "Pickup " + name);
     AddMark(kit, root, RingMark(), "Mark Pickup", -0.28f);  // a halo round it, clear of snow and grass

@@ -428,3 +428,34 @@ TEST(PhysicsWorldLifetime, WorldAndSceneMayEndInEitherOrder) {
 }
 
 }  // namespace
+
+// Rays read the layers the broadphase keeps with each collider: only the
+// ray's own are box-tested, and a collider that takes another layer is seen
+// on it from its next placement.
+TEST_F(PhysicsFixture, RaysBoxTestOnlyTheirLayersAndFollowALayerChangeOnTheNextMove) {
+    constexpr int kFloor = 8, kWall = 9, kBody = 11;
+    for (int x = -4; x <= 4; ++x)
+        for (int z = -4; z <= 4; ++z) Box({float(x), -0.5f, float(z)}, Vec3(1), nullptr, "Floor", kFloor);
+    Node* wall = Box({0, 0.5f, 3}, Vec3(1), nullptr, "Wall", kWall);
+
+    auto hit = Cast({0, 0.5f, 0}, {0, 0, 1}, 5, LayerMask::Of(kWall));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->node, wall);
+    EXPECT_EQ(world.LastQuery().candidates, 1u) << "the floors under the ray are not box-tested";
+    EXPECT_FALSE(Cast({0, 0.5f, 0}, {0, 0, 1}, 5, LayerMask::Of(kBody)));
+    EXPECT_EQ(world.LastQuery().candidates, 0u);
+
+    wall->layer = kBody;
+    wall->SetPosition({0, 0.5f, 2.5f});
+    hit = Cast({0, 0.5f, 0}, {0, 0, 1}, 5, LayerMask::Of(kBody));
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 2.0f, 1e-5f);
+    EXPECT_FALSE(Cast({0, 0.5f, 0}, {0, 0, 1}, 5, LayerMask::Of(kWall))) << "its old layer's cells let it go";
+    EXPECT_EQ(world.LastQuery().candidates, 0u);
+
+    // Gone from a cell, its layer no longer draws rays into that cell's boxes.
+    wall->SetPosition({30, 0.5f, 30});
+    EXPECT_FALSE(Cast({0, 0.5f, 0}, {0, 0, 1}, 5, LayerMask::Of(kBody)));
+    EXPECT_EQ(world.LastQuery().candidates, 0u);
+    EXPECT_TRUE(Cast({0, 5, 0}, {0, -1, 0}, 10, LayerMask::Of(kFloor)));
+}

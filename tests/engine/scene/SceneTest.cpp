@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -381,4 +382,37 @@ TEST_F(Fixture, ActivityAndParkingInTheHierarchyFollowEveryChange) {
     }
     // b heard each change of its own flags and each move of it or an ancestor.
     EXPECT_EQ(probe->heard, 7);
+}
+
+// A parent that does not keep its child order takes a child out in one
+// step; every other child stays listed once and can leave in turn, and its
+// copies choose the same. Parents keep their order by default.
+TEST_F(Fixture, ALooseChildListLosesExactlyTheLeavingChildAndCopiesKeepTheChoice) {
+    Node* shelf = scene.CreateNode("shelf");
+    Node* other = scene.CreateNode("other");
+    std::vector<Node*> kids;
+    for (int i = 0; i < 6; ++i) kids.push_back(scene.CreateNode("k" + std::to_string(i), shelf));
+    shelf->SetChildOrderKept(false);  // after the children came: their places are looked up anew
+    auto listed = [&](Node* n) { return std::count(shelf->Children().begin(), shelf->Children().end(), n); };
+
+    for (int i : {0, 3, 5, 1}) {  // front, middle, back, and a child moved into a gap
+        kids[size_t(i)]->SetParent(other);
+        EXPECT_EQ(listed(kids[size_t(i)]), 0) << i;
+        for (int j : {2, 4}) EXPECT_EQ(listed(kids[size_t(j)]), 1) << "after " << i;
+    }
+    EXPECT_EQ(shelf->ChildCount(), 2u);
+    kids[0]->SetParent(shelf);
+    kids[4]->SetParent(other);
+    kids[2]->SetParent(other);
+    ASSERT_EQ(shelf->ChildCount(), 1u);
+    EXPECT_EQ(shelf->Child(0), kids[0]);
+
+    std::vector<std::string> order;
+    for (Node* c : other->Children()) order.push_back(c->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"k3", "k5", "k1", "k4", "k2"})) << "a kept order stays as it was";
+
+    Node* tpl = scene.CreateTemplate("tpl");
+    tpl->SetChildOrderKept(false);
+    EXPECT_FALSE(scene.Instantiate(*tpl)->ChildOrderKept());
+    EXPECT_TRUE(other->ChildOrderKept());
 }

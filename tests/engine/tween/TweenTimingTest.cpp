@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/tween/Animations.h"
 #include "tests/engine/tween/TweenFixture.h"
 
 using namespace eng;
@@ -258,4 +259,78 @@ TEST_F(Tweens, RotateTurnsAlongTheShortArc) {
     EXPECT_NEAR(math::Angle(node->Rotation(), math::TurnY(90)), 67.5f, 0.05f);
     Scaled(0.75f);
     EXPECT_NEAR(math::Angle(node->Rotation(), math::TurnY(90)), 0.0f, 0.01f);
+}
+
+// A tick walks only the live tweens of its mode, yet sees what a callback
+// changes as a walk over every record would: a tween put on this mode
+// mid-tick moves in it, one taken off it does not, one made mid-tick waits.
+TEST_F(Tweens, ATickSeesUpdateModesChangedByACallbackOfThatTick) {
+    Gauge* joining = node->AddComponent<Gauge>();
+    Gauge* leaving = node->AddComponent<Gauge>();
+    Gauge* made = node->AddComponent<Gauge>();
+    auto to1 = [](Gauge* g) { return tween::Float(g, &tw_test::GetGauge, &tw_test::SetGauge, 1, 1).SetEase(Ease::Linear); };
+    Tween madeMidTick;
+    Tween first = GaugeTo(1, 0.1f);  // the lowest slot: its callback runs before the others are reached
+    Tween join = to1(joining).SetUpdate(UpdateMode::Physics);
+    Tween leave = to1(leaving);
+    first.OnComplete([&] {
+        join.SetUpdate(UpdateMode::Scaled);
+        leave.SetUpdate(UpdateMode::Physics);
+        madeMidTick = to1(made);
+    });
+    ASSERT_LT(first.Slot(), join.Slot());
+    ASSERT_LT(first.Slot(), leave.Slot());
+
+    Scaled(0.25f);
+    EXPECT_EQ(gauge->value, 1.0f);
+    EXPECT_NEAR(joining->value, 0.25f, 1e-6f);
+    EXPECT_EQ(leaving->value, 0.0f);
+    EXPECT_TRUE(madeMidTick.IsAlive());
+    EXPECT_EQ(made->value, 0.0f);
+    Scaled(0.25f);
+    EXPECT_NEAR(made->value, 0.25f, 1e-6f);
+    manager.Tick(UpdateMode::Physics, 0.5f);
+    EXPECT_NEAR(leaving->value, 0.5f, 1e-6f);
+}
+
+// A spin of endless incremental quarter turns: every loop turns along its
+// own arc, as a fresh slerp between that loop's ends would.
+TEST_F(Tweens, AnEndlessSpinFollowsEachLoopsOwnArc) {
+    tween::Rotate(node, math::TurnY(90), 1).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
+    for (int loop = 0; loop < 5; ++loop) {
+        Scaled(0.25f);
+        const Quat from = math::TurnY(90.0f * float(loop)), to = math::TurnY(90.0f * float(loop + 1));
+        EXPECT_NEAR(math::Angle(node->Rotation(), math::Slerp(from, to, 0.25f)), 0.0f, 0.02f) << loop;
+        Scaled(0.75f);
+    }
+}
+
+// Where nothing is drawn, a tween marked looks-only waits with its time
+// held, as on a parked node, and the rest run; let go, it goes on from
+// where it stood. TweenAnimation hands its mark to its tween.
+TEST_F(Tweens, HeldLooksWaitWhereTheyStandAndOtherTweensRun) {
+    Gauge* rule = node->AddComponent<Gauge>();
+    Tween looks = GaugeTo(1, 1).SetLooksOnly();
+    tween::Float(rule, &tw_test::GetGauge, &tw_test::SetGauge, 1, 1).SetEase(Ease::Linear);
+    Node* spin = scene.CreateNode("spin");
+    auto* anim = spin->AddComponentWith<TweenAnimation>([](TweenAnimation& a) {
+        a.kind = TweenAnimation::Kind::LocalMove;
+        a.value = {0, 1, 0};
+        a.ease = Ease::Linear;
+        a.looksOnly = true;
+    });
+    scene.RunStarts();
+    ASSERT_TRUE(anim->IsPlaying());
+
+    Scaled(0.25f);
+    manager.HoldLooks(true);
+    Scaled(0.5f);
+    EXPECT_NEAR(gauge->value, 0.25f, 1e-6f);
+    EXPECT_NEAR(spin->LocalPosition().y, 0.25f, 1e-6f);
+    EXPECT_NEAR(rule->value, 0.75f, 1e-6f);
+    EXPECT_TRUE(looks.IsPlaying());
+    manager.HoldLooks(false);
+    Scaled(0.25f);
+    EXPECT_NEAR(gauge->value, 0.5f, 1e-6f);
+    EXPECT_NEAR(spin->LocalPosition().y, 0.5f, 1e-6f);
 }
