@@ -1,15 +1,13 @@
 // Two copies of the game on one data folder: the first holds the folder
 // through its stored preferences; the second reads the journal and the
 // boards, writes over neither, and says why once each.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "engine/core/Log.h"
 #include "engine/services/LocalGamesService.h"
 #include "engine/services/MainThread.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/KeyValueStore.h"
 #include "tests/game/journal/JournalFixture.h"
+#include "tests/support/FirstCopy.h"
 
 using namespace tarrowin;
 using tarrowin::test::JournalTest;
@@ -32,23 +30,12 @@ TEST_F(SecondCopy, ReadsTheJournalAndTheBoardsAndWritesOverNeither) {
     ASSERT_TRUE(eng::files::WriteWholeFile(boards, kBoards));
     ASSERT_TRUE(eng::files::WriteWholeFile(broken, "{not json"));
 
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The first copy: its preferences hold the folder until the second is done.
-        {
-            eng::KeyValueStore first(dir.Path() / "prefs.json");
-            char c = 1;
-            (void)!::write(ready[1], &c, 1);
-            (void)!::read(done[0], &c, 1);
-        }
-        ::_exit(0);
-    }
-    char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    // The first copy: its preferences hold the folder until the second is done.
+    tw_test::FirstCopy first([&](const std::function<void()>& wait) {
+        eng::KeyValueStore store(dir.Path() / "prefs.json");
+        wait();
+    });
+    ASSERT_TRUE(first.Started());
     {
         eng::LogCapture log;
         Achievement& a = Add(1, 100);
@@ -83,11 +70,7 @@ TEST_F(SecondCopy, ReadsTheJournalAndTheBoardsAndWritesOverNeither) {
             told += line.text.find("Another copy of the game is using the data folder") != std::string::npos;
         EXPECT_EQ(told, 3) << "once for the journal, once for each boards service";
     }
-    c = 1;
-    ASSERT_EQ(::write(done[1], &c, 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    first.End();
     eng::services::MainThread::Discard();
 
     // With the folder free again, the next copy to start writes the boards.
