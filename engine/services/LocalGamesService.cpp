@@ -89,7 +89,13 @@ void LocalGamesService::Load() {
                     problem = Str("achievement \"", id, "\" of player \"", name, "\" needs a percent and steps");
                     break;
                 }
-                profile.achievements[id] = {a["percent"].get<double>(), a["steps"].get<int64_t>()};
+                double percent = a["percent"].get<double>();
+                if (!(percent >= 0 && percent <= 100)) {
+                    Log::Warning("Games service boards ", settings_.file.string(), ": achievement \"", id, "\" of player \"",
+                                 name, "\" has a percent of ", percent, ", held to 0-100.");
+                    percent = percent > 100 ? 100.0 : 0.0;
+                }
+                profile.achievements[id] = {percent, a["steps"].get<int64_t>()};
             }
             if (!problem.empty()) break;
             loaded[name] = std::move(profile);
