@@ -1,7 +1,9 @@
 #include "engine/routine/Routine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "engine/core/Log.h"
@@ -156,6 +158,8 @@ int RoutineRunner::RunningCount(uint64_t owner) const {
     for (const Slot& s : slots_) n += s.handle && s.owner == owner && !s.stopRequested;
     return n;
 }
+
+void RoutineRunner::SortFreeSlots() { std::sort(free_.begin(), free_.end(), std::greater<>()); }
 
 void RoutineRunner::BeginFrame() { ++frame_; }
 

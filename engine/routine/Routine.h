@@ -141,6 +141,12 @@ public:
     int RunningCount() const { return live_; }
     int RunningCount(uint64_t owner) const;
 
+    // Routines resume in slot order and a freed slot goes to the next routine
+    // to start, so their order follows from every routine run before. After
+    // this the free slots are taken lowest first, whatever order they were
+    // freed in: routines started from here on order alike on every way in.
+    void SortFreeSlots();
+
     // Called once at the start of every frame tick.
     void BeginFrame();
     // After the frame's updates: frame, seconds and condition waits.

@@ -67,6 +67,12 @@ HttpGamesService::HttpGamesService(Settings settings)
     : settings_(std::move(settings)), alive_(std::make_shared<bool>(true)) {
     if (settings_.queueFile.empty()) settings_.queueFile = DataFolder::File(kQueueFile);
     while (!settings_.url.empty() && settings_.url.back() == '/') settings_.url.pop_back();
+    // One writer per data folder: a second copy of the game sends what it
+    // scores but keeps its queue in memory.
+    lock_ = DataFolder::LockFor(settings_.queueFile);
+    if (!lock_)
+        Log::Warning("Another copy of the game is using the data folder of ", settings_.queueFile.string(),
+                     "; this one reads the score queue but saves nothing (scores not sent before it closes are lost).");
     Load();
 }
 
@@ -433,6 +439,11 @@ void HttpGamesService::Load() {
         return;
     }
     otherServers_ = json::object();
+    if (!lock_) {
+        Log::Warning("The score queue ", settings_.queueFile.string(), " is unusable (", problem,
+                     "); left as it is for the copy of the game that writes it, no score waits to be sent.");
+        return;
+    }
     auto aside = KeepFileAside(settings_.queueFile);
     Log::Warning("The score queue ", settings_.queueFile.string(), " is unusable (", problem, "); ",
                  aside ? Str("kept aside as ", aside->string()) : std::string("could not move it aside"),
@@ -443,6 +454,7 @@ bool HttpGamesService::Save() {
     json posts = json::array();
     for (const Post& p : queue_)
         if (!p.run.empty()) posts.push_back({{"board", p.board}, {"run", p.run}, {"score", p.score}});
+    if (!lock_) return false;  // said once, at the start
     json servers = otherServers_;
     servers[settings_.url] = {{"posts", posts}, {"delivered", delivered_}};
     files::CreateFolder(settings_.queueFile.parent_path());

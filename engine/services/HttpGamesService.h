@@ -23,6 +23,7 @@
 
 #include "engine/services/GamesService.h"
 #include "engine/services/HttpClient.h"
+#include "engine/storage/Files.h"
 
 namespace eng::services {
 
@@ -95,6 +96,7 @@ private:
     void Debug(std::string_view line) const;
 
     Settings settings_;
+    std::shared_ptr<files::FolderLock> lock_;  // null: another copy of the game writes the queue
     ClientConfiguration configuration_;
     std::shared_ptr<bool> alive_;
     bool debugLogging_ = false;

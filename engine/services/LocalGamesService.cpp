@@ -43,6 +43,12 @@ int64_t WeekOf(int64_t day) { return (day + 3 >= 0 ? day + 3 : day - 3) / 7; }
 
 LocalGamesService::LocalGamesService(Settings settings) : settings_(std::move(settings)) {
     if (settings_.file.empty()) settings_.file = DefaultFile();
+    // One writer per data folder, as for the stored preferences: a second
+    // copy of the game reads the boards and writes nothing.
+    lock_ = DataFolder::LockFor(settings_.file);
+    if (!lock_)
+        Log::Warning("Another copy of the game is using the data folder of ", settings_.file.string(),
+                     "; this one reads the games service's boards but saves nothing (scores set here are not kept).");
     Load();
 }
 
@@ -83,7 +89,13 @@ void LocalGamesService::Load() {
                     problem = Str("achievement \"", id, "\" of player \"", name, "\" needs a percent and steps");
                     break;
                 }
-                profile.achievements[id] = {a["percent"].get<double>(), a["steps"].get<int64_t>()};
+                double percent = a["percent"].get<double>();
+                if (!(percent >= 0 && percent <= 100)) {
+                    Log::Warning("Games service boards ", settings_.file.string(), ": achievement \"", id, "\" of player \"",
+                                 name, "\" has a percent of ", percent, ", held to 0-100.");
+                    percent = percent > 100 ? 100.0 : 0.0;
+                }
+                profile.achievements[id] = {percent, a["steps"].get<int64_t>()};
             }
             if (!problem.empty()) break;
             loaded[name] = std::move(profile);
@@ -93,6 +105,11 @@ void LocalGamesService::Load() {
         profiles_ = std::move(loaded);
         return;
     }
+    if (!lock_) {
+        Log::Warning("Games service boards ", settings_.file.string(), " are unusable (", problem,
+                     "); left as they are for the copy of the game that writes them, the boards start empty.");
+        return;
+    }
     auto aside = KeepFileAside(settings_.file);
     Log::Warning("Games service boards ", settings_.file.string(), " are unusable (", problem, "); ",
                  aside ? Str("kept aside as ", aside->string()) : std::string("could not move them aside"),
@@ -100,6 +117,7 @@ void LocalGamesService::Load() {
 }
 
 bool LocalGamesService::Save() {
+    if (!lock_) return false;  // said once, at the start
     json players = json::object();
     for (const auto& [name, profile] : profiles_) {
         json boards = json::object(), achievements = json::object();

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/services/GamesService.h"
+#include "engine/storage/Files.h"
 
 namespace eng::services {
 
@@ -76,6 +78,7 @@ private:
     static void Answer(Completion done, bool success);
 
     Settings settings_;
+    std::shared_ptr<files::FolderLock> lock_;  // null: another copy of the game writes the boards
     std::map<std::string, Profile, std::less<>> profiles_;
     bool initialized_ = false;
     bool debugLogging_ = false;

@@ -1,5 +1,6 @@
 #include "engine/storage/DataFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -43,5 +44,19 @@ const std::filesystem::path& Get() {
 }
 
 std::filesystem::path File(std::string_view name) { return Get() / name; }
+
+std::shared_ptr<files::FolderLock> LockFor(const std::filesystem::path& file) {
+    auto normal = [](const std::filesystem::path& p) {
+        std::error_code ec;
+        std::filesystem::path n = std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+        if (ec) n = p.lexically_normal();
+        return n.has_filename() ? n : n.parent_path();
+    };
+    const std::filesystem::path data = normal(Get());
+    const std::filesystem::path folder = normal(file).parent_path();
+    const auto [d, f] = std::mismatch(data.begin(), data.end(), folder.begin(), folder.end());
+    if (d == data.end()) return files::FolderLock::Acquire(Get());
+    return files::FolderLock::Acquire(file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path());
+}
 
 }  // namespace eng::DataFolder

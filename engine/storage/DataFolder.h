@@ -4,7 +4,10 @@
 // else $HOME/.local/share/tarrowin; tests point it elsewhere with Set.
 // Created whenever it is asked for and missing. Does not own what goes in it.
 #include <filesystem>
+#include <memory>
 #include <string_view>
+
+#include "engine/storage/Files.h"
 
 namespace eng::DataFolder {
 
@@ -15,5 +18,11 @@ void Set(const std::filesystem::path& path);
 const std::filesystem::path& Get();
 // Get() / name.
 std::filesystem::path File(std::string_view name);
+
+// The one writer's lock for `file`: the data folder's (the one the stored
+// preferences take) when the file lies inside it, else its own folder's.
+// Null when another copy of the game holds it: that copy's files are read,
+// never written.
+std::shared_ptr<files::FolderLock> LockFor(const std::filesystem::path& file);
 
 }  // namespace eng::DataFolder

@@ -304,8 +304,13 @@ eng::Routine MenuController::QuickRestart(int scene) {
     // for it before its track starts.
     if (scene != 0)
         if (AudioController* audio = AudioController::Instance.Get()) audio->MuteAudioSource(kMusicHandOver, scene - 1);
+    // The world is built once the hand-over has ended, so nothing of this run
+    // is still running as the next one starts, as after a full restart.
+    co_await eng::WaitUntil([] {
+        const AudioController* a = AudioController::Instance.Get();
+        return !a || !a->HandingOver();
+    });
     if (eng::SceneGraph* graph = eng::SceneGraph::Current()) graph->LoadScene(scene);
-    co_return;
 }
 
 eng::Routine MenuController::LaunchSceneWithDelay(int scene) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/storage/DataFolder.h"
 #include "engine/storage/Files.h"
 #include "game/journal/AchievementController.h"
 #include "game/journal/AchievementEvents.h"
@@ -37,6 +38,22 @@ void KeepAside(const std::string& file, const std::string& problem) {
     else
         eng::Log::Warning("The journal save file ", file, " is unusable (", problem, "); kept aside as ",
                           aside.string(), " and the journal starts from its definition");
+}
+
+// One writer per data folder, as for the stored preferences: the copy of the
+// game that holds the folder's lock saves the journal; a second one reads it
+// and writes nothing, or each would write over the other's progress.
+bool MayWrite(const std::string& file) {
+    static std::string claimedFor;
+    static std::shared_ptr<eng::files::FolderLock> lock;
+    if (claimedFor != file) {
+        claimedFor = file;
+        lock = eng::DataFolder::LockFor(file);
+        if (!lock)
+            eng::Log::Warning("Another copy of the game is using the data folder of ", file,
+                              "; this one reads the journal but saves nothing (progress made here is not kept).");
+    }
+    return lock != nullptr;
 }
 
 // A value stops at the ends of its range: a save may hold any int.
@@ -150,6 +167,7 @@ bool Journal::Save() {
     data.achievementProgressList.reserve(achievementMaster.size());
     for (const AchievementPtr& a : achievementMaster) data.achievementProgressList.emplace_back(a->id, a->value, a->secret);
     const std::string text = ToJson(data).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    if (!MayWrite(SaveFile())) return false;
     if (!eng::files::CreateFolder(SavePath)) {
         eng::Log::Error("The journal could not make the folder ", SavePath, " for its save file");
         return false;
@@ -160,7 +178,7 @@ bool Journal::Save() {
 bool Journal::SaveExists() { return eng::files::FileExists(SaveFile()); }
 
 void Journal::DeleteSave() {
-    if (SaveExists()) eng::files::DeleteFile(SaveFile());
+    if (SaveExists() && MayWrite(SaveFile())) eng::files::DeleteFile(SaveFile());
 }
 
 void Journal::Load(bool keepBrokenAside) {
@@ -173,7 +191,7 @@ void Journal::Load(bool keepBrokenAside) {
     AchievementProgressDataCollection data;
     if (root && !ProgressFromJson(*root, file, data)) problem = "it holds no \"achievementProgressList\" array";
     if (!problem.empty()) {
-        if (keepBrokenAside) KeepAside(file, problem);
+        if (keepBrokenAside && MayWrite(file)) KeepAside(file, problem);
         else eng::Log::Warning("The journal save file ", file, " is unusable (", problem, ")");
         return;
     }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/audio/AudioListener.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/TextMesh.h"
@@ -15,6 +16,7 @@
 #include "engine/render/UIJoystick.h"
 #include "engine/render/UIRect.h"
 #include "engine/render/UIText.h"
+#include "engine/routine/Routine.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
 #include "game/foundation/AudioController.h"
@@ -215,6 +217,28 @@ public:
     void RemapReferences(const eng::CloneMap& map) override { count = map.Map(count); }
 };
 
+// A play pass begins from what the session's first one began from, whichever
+// way it came (after a loading pass, or a quick restart's none), so the same
+// seed plays alike either way:
+// - the physics keeps its shapes relative to an origin the origin shifts
+//   move, and where it stands sets the rounding of every hit;
+// - routines resume in slot order, so the order of the chunks' builds (and
+//   of their random draws) follows from how earlier routines left the slots.
+// The first play pass keeps what its way in left: seeds and daily runs
+// played before play on as they did.
+void BeginAsTheFirstPlayPass() {
+    SessionManager* session = SessionManager::Instance.Get();
+    if (!session || !session->levelPlayed) return;
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::Current();
+    const eng::Vec3 origin = physics ? physics->Origin() : eng::Vec3(0.0f);
+    if (!session->playOrigin) {
+        session->playOrigin = origin;
+        return;
+    }
+    if (physics && origin != *session->playOrigin) physics->ShiftOrigin(*session->playOrigin - origin);
+    if (eng::RoutineRunner* routines = eng::RoutineRunner::Current()) routines->SortFreeSlots();
+}
+
 }  // namespace
 
 void BuildPersistentManagers(eng::SceneGraph& g) {
@@ -236,6 +260,7 @@ void BuildLevelScene(eng::SceneGraph& g, int levelIndex) {
     const LevelData level = LoadLevelData(levelIndex);
     const WorldContent& content = WorldContent::Get();
     BuildPersistentManagers(g);
+    BeginAsTheFirstPlayPass();
 
     // The level's own chunk templates, whichever session is in charge.
     if (SessionManager* session = SessionManager::Instance.Get()) {

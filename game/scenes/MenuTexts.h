@@ -8,7 +8,10 @@
 namespace tarrowin::MenuTexts {
 
 std::string StoreLink();
-// The credits as one text, paragraphs on lines of their own.
+// The credits as one text, paragraphs on lines of their own, read once.
 std::string Credits();
+// The credits read from the file now. Lines that are not texts are left out
+// and the whole is bounded, each with a warning naming the file.
+std::string LoadCredits();
 
 }  // namespace tarrowin::MenuTexts

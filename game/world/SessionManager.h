@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/MathTypes.h"
 #include "engine/scene/Component.h"
 #include "game/world/Bundles.h"
 
@@ -45,6 +46,9 @@ public:
     std::optional<uint32_t> runSeed;
     // The next play pass follows a quick restart: no loading pass, a short "GO".
     bool quickStart = false;
+    // The physics origin the session's first play pass began at; every later
+    // one begins there too (see BuildLevelScene).
+    std::optional<eng::Vec3> playOrigin;
 
     std::vector<TemplateRef> chunkPresets;
     std::vector<std::shared_ptr<const GroundBundleSO>> groundBudles;

@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/storage/Files.h"
 #include "engine/storage/KeyValueStore.h"
+#include "tests/support/FirstCopy.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -268,23 +269,11 @@ TEST_F(StoreTest, TheOnlyCopyIsNeverOverwritten) {
 // writes nothing, so the first one's best times and coins stay.
 TEST_F(StoreTest, ASecondInstanceOnTheFolderSavesNothing) {
     ASSERT_TRUE(eng::files::WriteWholeFile(file, "{\"SnakeCurrency\": 193}"));
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The first instance: holds the folder until the parent is done.
-        {
-            KeyValueStore first(file);
-            char c = 1;
-            (void)!::write(ready[1], &c, 1);
-            (void)!::read(done[0], &c, 1);
-        }
-        ::_exit(0);
-    }
-    char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    tw_test::FirstCopy first([&](const std::function<void()>& wait) {
+        KeyValueStore store(file);
+        wait();
+    });
+    ASSERT_TRUE(first.Started());
     {
         eng::LogCapture log;
         KeyValueStore second(file);
@@ -294,11 +283,7 @@ TEST_F(StoreTest, ASecondInstanceOnTheFolderSavesNothing) {
         EXPECT_FALSE(second.Flush());
         EXPECT_EQ(KeyValueStore(file).GetInt("SnakeCurrency"), 193);
     }
-    c = 1;
-    ASSERT_EQ(::write(done[1], &c, 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    first.End();
     KeyValueStore after(file);  // the folder is free again
     after.SetInt("SnakeCurrency", 194);
     EXPECT_TRUE(after.Flush());

@@ -112,15 +112,16 @@ Outcome PlayRuns(bool quick, uint64_t seed) {
 }
 
 TEST(QuickRestart, GivesTheRunAFullRestartWouldGiveInAFractionOfTheTime) {
-    const Outcome full = PlayRuns(false, 23);
-    const Outcome quick = PlayRuns(true, 23);
+    // A seed whose first restart tells each way the two could part: the
+    // physics origin a loading pass moves, the order it leaves the routine
+    // slots in, and a hand-over still running as the world is built.
+    const Outcome full = PlayRuns(false, 83);
+    const Outcome quick = PlayRuns(true, 83);
 
     EXPECT_EQ(quick.noiseOffsets, full.noiseOffsets) << "the same world after each restart";
     ASSERT_EQ(quick.hashes.size(), size_t(kRuns));
     ASSERT_EQ(full.hashes.size(), size_t(kRuns));
-    for (int run = 0; run < kRuns; ++run)
-        EXPECT_EQ(quick.hashes[run].front(), full.hashes[run].front()) << "run " << run << " starts alike";
-    EXPECT_EQ(quick.hashes[1], full.hashes[1]) << "the first restarted run plays out alike";
+    for (int run = 0; run < kRuns; ++run) EXPECT_EQ(quick.hashes[run], full.hashes[run]) << "run " << run << " plays out alike";
     ASSERT_TRUE(full.stored.is_object());
     EXPECT_EQ(quick.stored, full.stored) << "the same records: " << quick.stored.dump() << " vs " << full.stored.dump();
     EXPECT_TRUE(full.stored.contains("level2")) << "a best time was stored";
