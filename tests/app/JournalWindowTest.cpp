@@ -29,10 +29,7 @@
 #include "game/journal/JournalCanvas.h"
 #include "game/journal/JournalScroll.h"
 #include "game/journal/StatTrack.h"
-#include "tests/support/TempDir.h"
-
-// Mesa's unloaded driver modules look like leaks (see the renderer's tests).
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "tests/support/DrawnFrames.h"
 
 namespace {
 
@@ -54,26 +51,9 @@ struct Picture {
     }
 };
 
-class JournalWindow : public ::testing::TestWithParam<eng::Vec2> {
+class JournalWindow : public ::testing::TestWithParam<eng::Vec2>, protected tw_test::DrawnFrames {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) {
-            if (std::getenv("TW_REQUIRE_DISPLAY")) FAIL() << "no DISPLAY; scripts/test runs the tests under xvfb-run";
-            GTEST_SKIP() << "no DISPLAY to draw on; run under xvfb-run (scripts/test does)";
-        }
-        eng::DataFolder::Set(dir.Path());
-        std::ofstream(dir.Path() / "prefs.json") << R"({"tutorialSkipped": 1})";  // help pages already read
-        eng::platform::WindowSettings s;
-        s.width = int(GetParam().x);
-        s.height = int(GetParam().y);
-        s.visible = false;
-        s.swapInterval = 0;
-        std::string error;
-        window = eng::platform::Window::Open(s, error);
-        ASSERT_TRUE(window) << error;
-        ASSERT_TRUE(renderer.Init());
-        eng::Screen::SetSize(window->FramebufferSize());
-    }
+    void SetUp() override { Open(int(GetParam().x), int(GetParam().y)); }
     void TearDown() override { eng::DataFolder::Set({}); }
 
     void Frames(eng::Runtime& rt, int n) {
@@ -114,10 +94,6 @@ protected:
         return pic;
     }
     std::string Suffix() const { return GetParam().x > GetParam().y ? "landscape" : "portrait"; }
-
-    tw_test::TempDir dir;
-    std::unique_ptr<eng::platform::Window> window;
-    eng::gl::GLRenderer renderer;
 };
 
 TEST_P(JournalWindow, TheListOpensScrollsAndClosesAndAGrantSlidesItsPopupIn) {
