@@ -12,19 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/CalendarDate.h"
+
 namespace tarrowin::daily {
 
-struct Date {
-    int year = 1970, month = 1, day = 1;
-    bool operator==(const Date&) const = default;
-};
-
-// "YYYY-MM-DD" naming a real day from 2000-01-01 to 9999-12-31; nullopt otherwise.
-std::optional<Date> ParseDate(std::string_view text);
-std::string DateText(const Date& d);
-// Days since 1970-01-01 and back (proleptic Gregorian).
-int64_t DaysFromCivil(const Date& d);
-Date CivilFromDays(int64_t days);
+using eng::CivilFromDays;
+using eng::Date;
+using eng::DateText;
+using eng::DaysFromCivil;
+using eng::ParseDate;
 
 // The day's seed: FNV-1a over the date's text, mixed by splitmix64.
 uint64_t Seed(const Date& d);

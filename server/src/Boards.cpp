@@ -1,6 +1,9 @@
 #include "Boards.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "engine/core/CalendarDate.h"
 
 namespace scores {
 
@@ -49,23 +52,9 @@ std::int64_t PeriodOf(View v, std::int64_t nowMs) {
 }
 
 bool ParseDay(std::string_view t, std::int64_t& day) {
-  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
-  int part[3] = {0, 0, 0};
-  const int from[3] = {0, 5, 8}, width[3] = {4, 2, 2};
-  for (int i = 0; i < 3; ++i)
-    for (int k = from[i]; k < from[i] + width[i]; ++k) {
-      if (t[std::size_t(k)] < '0' || t[std::size_t(k)] > '9') return false;
-      part[i] = part[i] * 10 + (t[std::size_t(k)] - '0');
-    }
-  const int y = part[0], m = part[1], d = part[2];
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1970 || m < 1 || m > 12 || d < 1 || d > (m == 2 && leap ? 29 : kDays[m - 1])) return false;
-  // Days from the epoch (Howard Hinnant's days_from_civil, years from 1970 on).
-  const std::int64_t yy = y - (m <= 2);
-  const std::int64_t era = yy / 400, yoe = yy - era * 400;
-  const std::int64_t doy = (153 * ((m + 9) % 12) + 2) / 5 + d - 1;
-  day = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+  const std::optional<eng::Date> date = eng::ParseDate(t);
+  if (!date) return false;
+  day = eng::DaysFromCivil(*date);
   return true;
 }
 

@@ -34,7 +34,7 @@ std::int64_t PeriodOf(View v, std::int64_t nowMs);
 // The week number of a day number.
 std::int64_t WeekOfDay(std::int64_t day);
 
-// "YYYY-MM-DD" (a real day from 1970 on) as its day number; false otherwise.
+// "YYYY-MM-DD" (a real day from 2000 on) as its day number; false otherwise.
 bool ParseDay(std::string_view text, std::int64_t& day);
 
 }  // namespace scores
