@@ -14,6 +14,7 @@
 namespace tarrowin {
 namespace {
 constexpr int kDirections = 24;
+constexpr float kFanStep = 2.0f * eng::kPi / kDirections;  // radians between two headings
 constexpr float kLook = 4.0f;       // how far ahead walls and the body matter
 constexpr float kEnemyRadius = 1.4f;
 constexpr float kEnemyProbe = 3.0f;  // how far along a heading enemies matter
@@ -185,36 +186,64 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
     // Score a fan of headings: room ahead, the target, no enemies, small turns.
     const bool measure = ++sinceRays_ >= 2;
     if (measure) sinceRays_ = 0;
-    float bestScore = -1e9f;
-    eng::Vec3 choice = forward;
+    float scores[kDirections];
     for (int i = 0; i < kDirections; ++i) {
-        const eng::Vec3 d = kFan[i];
         if (measure) {
             // The head moves a few hundredths of a unit a frame: every other
             // frame is often enough to look for walls and the body.
             float free = kLook;
-            eng::RaycastHit hit;
-            if (physics->Raycast(origin, d, kLook, pc->_obstaclesLayer, &hit) && hit.normal.y <= 0.1f) free = hit.distance;
-            if (physics->Raycast(origin, d, kLook, pc->_playerLayer, &hit)) free = std::min(free, hit.distance);
+            eng::RaycastHit hits[2];
+            const uint32_t found = physics->RaycastEach(origin, kFan[i], kLook, {pc->_obstaclesLayer, pc->_playerLayer}, hits);
+            if ((found & 1) && hits[0].normal.y <= 0.1f) free = hits[0].distance;
+            if (found & 2) free = std::min(free, hits[1].distance);
             room_[i] = free;
         }
         const float room = room_[i];
-        float score = 3.0f * room / kLook;
-        if (room < 1.0f) score -= 4.0f;
-        // Its own body, piece by piece: the colliders along it have gaps.
-        for (int b = 0; b < reachCount; ++b) {
-            float near = SegmentDistance(nearParts_[b], origin, origin + d * kPartProbe);
-            if (near < kPartRadius) score -= 2.5f * (1.0f - near / kPartRadius) + 0.5f;
+        scores[i] = 3.0f * room / kLook;
+        if (room < 1.0f) scores[i] -= 4.0f;
+    }
+    // Its own body, piece by piece: the colliders along it have gaps. A piece
+    // can come within its radius only of the headings pointing near it, so
+    // only those are measured; the rest, well clear, would add nothing.
+    for (int b = 0; b < reachCount; ++b) {
+        const eng::Vec3 p = nearParts_[b];
+        const float dx = p.x - origin.x, dz = p.z - origin.z;
+        const float away = std::sqrt(dx * dx + dz * dz);
+        int first = 0, last = kDirections - 1;
+        if (away > kPartRadius * 1.05f) {
+            // Off a heading by an angle a, a piece is at least away * sin(a)
+            // from its probe (away, once behind it); with room for rounding.
+            const float spread = std::asin(std::min(1.0f, kPartRadius * 1.02f / away)) + 0.02f;
+            const float bearing = std::atan2(dx, dz) / kFanStep;
+            first = int(std::ceil(bearing - spread / kFanStep));
+            last = int(std::floor(bearing + spread / kFanStep));
         }
+        for (int k = first; k <= last; ++k) {
+            const int i = ((k % kDirections) + kDirections) % kDirections;
+            const float near = SegmentDistance(p, origin, origin + kFan[i] * kPartProbe);
+            if (near < kPartRadius) scores[i] -= 2.5f * (1.0f - near / kPartRadius) + 0.5f;
+        }
+    }
+    eng::Vec3 toTarget(0.0f);
+    bool towardTarget = false;
+    if (hasTarget) {
+        eng::Vec3 to = target - origin;
+        to.y = 0;
+        if (glm::length(to) > 1e-3f) {
+            toTarget = glm::normalize(to);
+            towardTarget = true;
+        }
+    }
+    float bestScore = -1e9f;
+    eng::Vec3 choice = forward;
+    for (int i = 0; i < kDirections; ++i) {
+        const eng::Vec3 d = kFan[i];
+        float score = scores[i];
         for (int e = 0; e < threatCount; ++e) {
             float near = SegmentDistance(threats_[e], origin, origin + d * kEnemyProbe);
             if (near < kEnemyRadius) score -= 6.0f * (1.0f - near / kEnemyRadius) + 1.0f;
         }
-        if (hasTarget) {
-            eng::Vec3 to = target - origin;
-            to.y = 0;
-            if (glm::length(to) > 1e-3f) score += 2.0f * glm::dot(d, glm::normalize(to));
-        }
+        if (towardTarget) score += 2.0f * glm::dot(d, toTarget);
         score += 0.6f * glm::dot(d, forward);
         // Sticking with the last choice keeps it from dithering between two
         // near-equal headings, which would leave the head turning in place.
