@@ -154,6 +154,7 @@ TEST_F(PlayAreaFixture, OneWalkForSeveralMasksFindsWhatEachMaskFindsAlone) {
         for (Node* n : c->Children())
             if (!relayered && n->layer == kObstacleLayer) relayered = n;
     ASSERT_NE(relayered, nullptr);
+    world.Raycast({0, 5, 0}, {0, -1, 0}, 10, kGround, nullptr);  // files every collider on its layer
     relayered->layer = kPlayerLayer;
 
     const std::vector<std::vector<LayerMask>> sets = {
@@ -169,6 +170,9 @@ TEST_F(PlayAreaFixture, OneWalkForSeveralMasksFindsWhatEachMaskFindsAlone) {
             const float a = float(i % 24) / 24 * 2 * kPi;
             d = Vec3(std::sin(a), 0, std::cos(a));
             length = 4;
+        } else if (i % 10 == 0) {  // onto the relayered one
+            o = relayered->Position() + Vec3(u(-0.4f, 0.4f), 6, u(-0.4f, 0.4f));
+            d = Vec3(0, -1, 0);
         }
         const std::vector<LayerMask>& masks = sets[size_t(i) % sets.size()];
         RaycastHit each[4];
