@@ -5,7 +5,6 @@
 // in the game.
 #include <benchmark/benchmark.h>
 
-#include <bit>
 #include <random>
 
 #include "engine/physics/Physics.h"
@@ -103,33 +102,28 @@ void BM_RaycastPickupProbe(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastPickupProbe);
 
-// The code player's look round: 24 level headings, 4 long, for walls and
-// its own body. Arg 0: two lone rays a heading; 1: one walk for both masks.
+// The code player's look round: 24 level headings, 4 long, each for walls
+// and for its own body.
 void BM_RaycastFanWallsAndBody(benchmark::State& state) {
     BenchArea b;
     const LayerMask walls = LayerMask::Of(tw_test::kObstacleLayer), body = LayerMask::Of(tw_test::kPlayerLayer);
     const auto origins = MakeRays(256, 0.45f, 0.0f, 6);
-    const bool oneWalk = state.range(0) == 1;
     size_t i = 0, hits = 0;
+    RaycastHit hit;
     tw_test::AllocationScope allocs;
     for (auto _ : state) {
         const Vec3 o = origins[i++ % origins.size()].origin;
         for (int k = 0; k < 24; ++k) {
             const float a = float(k) / 24 * 2 * kPi;
             const Vec3 d(std::sin(a), 0, std::cos(a));
-            RaycastHit found[2];
-            if (oneWalk) {
-                hits += size_t(std::popcount(b.world.RaycastEach(o, d, 4, {walls, body}, found)));
-            } else {
-                hits += b.world.Raycast(o, d, 4, walls, &found[0]);
-                hits += b.world.Raycast(o, d, 4, body, &found[1]);
-            }
+            hits += b.world.Raycast(o, d, 4, walls, &hit);
+            hits += b.world.Raycast(o, d, 4, body, &hit);
         }
     }
     state.counters["hits/fan"] = double(hits) / double(state.iterations());
     state.counters["allocs"] = double(allocs.Count());
 }
-BENCHMARK(BM_RaycastFanWallsAndBody)->ArgName("oneWalk")->Arg(0)->Arg(1);
+BENCHMARK(BM_RaycastFanWallsAndBody);
 
 // The touch ray: from a camera above and behind, no length limit.
 void BM_RaycastTouch(benchmark::State& state) {

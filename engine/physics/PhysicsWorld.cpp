@@ -425,124 +425,67 @@ bool PhysicsWorld::Narrow(Proxy& p, const Ray& ray, float maxT, float* t, Vec3* 
     return true;
 }
 
-void PhysicsWorld::Consider(uint32_t id, const Aabb& box, const Ray& ray, const LayerMask* masks, size_t count,
-                            Best* best) {
+void PhysicsWorld::Consider(uint32_t id, const Ray& ray, LayerMask mask) {
     // A proxy listed in several cells the ray crosses is tested once.
     if (stamps_[id] == stamp_) return;
     stamps_[id] = stamp_;
     Proxy& p = proxies_[id];
     const Node* node = p.node;
-    if (!p.valid || !p.collider->enabled || node->IsTemplate() || !node->ActiveInHierarchy()) return;
-    for (size_t m = 0; m < count; ++m) {
-        if (!masks[m].Contains(node->layer)) continue;
-        // With several masks the box was let through for the farthest of
-        // their searches: each tests it against its own, as its lone ray would.
-        float enter;
-        if (count > 1 && (!(layerBits_[id] & masks[m].bits) ||
-                          !RayAabb(ray.origin, ray.invDir, box, 0.0f, best[m].t, &enter)))
-            continue;
-        ++lastQuery_.shapeTests;
-        float t;
-        Vec3 normal;
-        if (!Narrow(p, ray, best[m].t, &t, &normal)) continue;
-        if (t < best[m].t || (!best[m].found && t <= best[m].t)) best[m] = Best{t, true, id, normal};
-    }
-}
-
-bool PhysicsWorld::RayDirection(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3* dir) {
-    if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance) || maxDistance < 0) return false;
-    // Scaled first so that a huge direction does not overflow its length.
-    const float scale = std::max({std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)});
-    if (!(scale > 0)) return false;
-    *dir = direction / scale;
-    *dir /= glm::length(*dir);
-    return true;
-}
-
-void PhysicsWorld::Cast(const Ray& ray, float maxDistance, const LayerMask* masks, size_t count, Best* best) {
-    SyncIfNeeded();
-    if (++stamp_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0u);
-        stamp_ = 1;
-    }
-    uint32_t bits = 0;
-    for (size_t m = 0; m < count; ++m) {
-        best[m] = Best{maxDistance, false, 0, Vec3(0.0f)};
-        bits |= masks[m].bits;
-    }
-    // The walk goes on while any search may still find something nearer.
-    float limit = maxDistance;
-    auto farthest = [&] {
-        float t = best[0].t;
-        for (size_t m = 1; m < count; ++m) t = std::max(t, best[m].t);
-        return t;
-    };
-    float enter;
-    // The layers each collider had when it was last placed turn away whole
-    // cells and most of the rest (the floors under a level ray) before any
-    // box test; Consider still reads the node's own layer.
-    for (uint32_t id : grid_.LargeProxies()) {
-        if (!(layerBits_[id] & bits)) continue;
-        ++lastQuery_.candidates;
-        if (RayAabb(ray.origin, ray.invDir, bounds_[id], 0.0f, limit, &enter)) {
-            Consider(id, bounds_[id], ray, masks, count, best);
-            limit = farthest();
-        }
-    }
-    lastQuery_.cells = grid_.WalkRay(ray, maxDistance, limit, bits, [&](const SpatialGrid::Entry* e, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            if (!(e[i].layers & bits)) continue;
-            ++lastQuery_.candidates;
-            if (RayAabb(ray.origin, ray.invDir, e[i].box, 0.0f, limit, &enter)) {
-                Consider(e[i].id, e[i].box, ray, masks, count, best);
-                limit = farthest();
-            }
-        }
-    });
-}
-
-void PhysicsWorld::Report(const Best& best, const Vec3& origin, const Vec3& dir, RaycastHit* hit) const {
-    const Proxy& p = proxies_[best.id];
-    hit->point = origin + dir * best.t;
-    hit->normal = best.normal;
-    hit->distance = best.t;
-    hit->node = p.node;
-    hit->collider = p.collider;
-    hit->shape = p.shape;
-    hit->tag = p.node->tag;
+    if (!p.valid || !mask.Contains(node->layer) || !p.collider->enabled || node->IsTemplate() ||
+        !node->ActiveInHierarchy())
+        return;
+    ++lastQuery_.shapeTests;
+    float t;
+    Vec3 normal;
+    if (!Narrow(p, ray, best_.t, &t, &normal)) return;
+    if (t < best_.t || (!best_.found && t <= best_.t)) best_ = Best{t, true, id, normal};
 }
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                            RaycastHit* hit) {
     lastQuery_ = {};
-    Vec3 dir;
-    if (!RayDirection(origin, direction, maxDistance, &dir) || mask.bits == 0) return false;
-    Best best;
-    Cast(Ray(origin - origin_, dir), maxDistance, &mask, 1, &best);
-    if (!best.found) return false;
-    if (hit) Report(best, origin, dir, hit);
-    return true;
-}
+    if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance) || maxDistance < 0) return false;
+    // Scaled first so that a huge direction does not overflow its length.
+    const float scale = std::max({std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)});
+    if (!(scale > 0) || mask.bits == 0) return false;
+    Vec3 dir = direction / scale;
+    dir /= glm::length(dir);
 
-uint32_t PhysicsWorld::RaycastEach(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                   std::initializer_list<LayerMask> masks, RaycastHit* hits) {
-    lastQuery_ = {};
-    const size_t count = std::min(masks.size(), kMaxMasksPerRay);
-    if (masks.size() > kMaxMasksPerRay)
-        Log::Warning("RaycastEach takes at most ", kMaxMasksPerRay, " masks; the rest are not looked for.");
-    uint32_t bits = 0;
-    for (size_t m = 0; m < count; ++m) bits |= masks.begin()[m].bits;
-    Vec3 dir;
-    if (count == 0 || !RayDirection(origin, direction, maxDistance, &dir) || bits == 0) return 0;
-    Best best[kMaxMasksPerRay];
-    Cast(Ray(origin - origin_, dir), maxDistance, masks.begin(), count, best);
-    uint32_t found = 0;
-    for (size_t m = 0; m < count; ++m)
-        if (best[m].found) {
-            found |= 1u << m;
-            Report(best[m], origin, dir, &hits[m]);
+    SyncIfNeeded();
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0u);
+        stamp_ = 1;
+    }
+    const Ray ray(origin - origin_, dir);
+    best_ = Best{maxDistance, false, 0, Vec3(0.0f)};
+    float enter;
+    // The layers each collider had when it was last placed turn away whole
+    // cells and most of the rest (the floors under a level ray) before any
+    // box test; Consider still reads the node's own layer.
+    for (uint32_t id : grid_.LargeProxies()) {
+        if (!(layerBits_[id] & mask.bits)) continue;
+        ++lastQuery_.candidates;
+        if (RayAabb(ray.origin, ray.invDir, bounds_[id], 0.0f, best_.t, &enter)) Consider(id, ray, mask);
+    }
+    lastQuery_.cells = grid_.WalkRay(ray, maxDistance, best_.t, mask.bits, [&](const SpatialGrid::Entry* e, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            if (!(e[i].layers & mask.bits)) continue;
+            ++lastQuery_.candidates;
+            if (RayAabb(ray.origin, ray.invDir, e[i].box, 0.0f, best_.t, &enter)) Consider(e[i].id, ray, mask);
         }
-    return found;
+    });
+    if (!best_.found) return false;
+    if (hit) {
+        const Proxy& p = proxies_[best_.id];
+        hit->point = origin + dir * best_.t;
+        hit->normal = best_.normal;
+        hit->distance = best_.t;
+        hit->node = p.node;
+        hit->collider = p.collider;
+        hit->shape = p.shape;
+        hit->tag = p.node->tag;
+    }
+    return true;
 }
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,

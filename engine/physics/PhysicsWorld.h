@@ -43,7 +43,6 @@
 //
 // Not here: rigid bodies, contacts, triggers.
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -107,13 +106,6 @@ public:
     // sided and a ray from inside a closed mesh hits the face it leaves by.
     // `hit` may be null.
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask, RaycastHit* hit);
-    // One ray, the closest hit on each of several masks, for one walk of the
-    // grid: hits[i] is what Raycast(..., masks[i], &hits[i]) gives, bit i of
-    // the result says whether it hit. At most kMaxMasksPerRay masks; `hits`
-    // holds as many records as there are masks.
-    static constexpr size_t kMaxMasksPerRay = 4;
-    uint32_t RaycastEach(const Vec3& origin, const Vec3& direction, float maxDistance,
-                         std::initializer_list<LayerMask> masks, RaycastHit* hits);
 
     // Brings every collider's world shape up to date with its node.
     void Sync();
@@ -193,18 +185,7 @@ private:
     void SyncPending();
     // True when the collider changed grid cells.
     bool Refresh(uint32_t id);
-    // The search in progress, one per mask.
-    struct Best {
-        float t = 0;
-        bool found = false;
-        uint32_t id = 0;
-        Vec3 normal{0.0f};
-    };
-    // False for input that is no hit; else the unit direction.
-    static bool RayDirection(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3* dir);
-    void Cast(const Ray& ray, float maxDistance, const LayerMask* masks, size_t count, Best* best);
-    void Consider(uint32_t id, const Aabb& box, const Ray& ray, const LayerMask* masks, size_t count, Best* best);
-    void Report(const Best& best, const Vec3& origin, const Vec3& dir, RaycastHit* hit) const;
+    void Consider(uint32_t id, const Ray& ray, LayerMask mask);
     bool Narrow(Proxy& p, const Ray& ray, float maxT, float* t, Vec3* normal);
 
     PhysicsSettings settings_;
@@ -233,6 +214,14 @@ private:
     const ShiftedRoot* NextOfRoot(const ShiftedRoot& e) const {
         return e.next >= 0 ? &shiftedRoots_[size_t(e.next)] : nullptr;
     }
+
+    // The search in progress.
+    struct Best {
+        float t = 0;
+        bool found = false;
+        uint32_t id = 0;
+        Vec3 normal{0.0f};
+    } best_;
 
     QueryStats lastQuery_;
     SyncStats lastSync_;

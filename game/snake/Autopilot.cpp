@@ -14,7 +14,7 @@
 namespace tarrowin {
 namespace {
 constexpr int kDirections = 24;
-constexpr float kFanStep = 2.0f * eng::kPi / kDirections;  // radians between two headings
+constexpr double kFanStep = 2.0 * eng::kPi / kDirections;  // radians between two headings
 constexpr float kLook = 4.0f;       // how far ahead walls and the body matter
 constexpr float kEnemyRadius = 1.4f;
 constexpr float kEnemyProbe = 3.0f;  // how far along a heading enemies matter
@@ -192,10 +192,10 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
             // The head moves a few hundredths of a unit a frame: every other
             // frame is often enough to look for walls and the body.
             float free = kLook;
-            eng::RaycastHit hits[2];
-            const uint32_t found = physics->RaycastEach(origin, kFan[i], kLook, {pc->_obstaclesLayer, pc->_playerLayer}, hits);
-            if ((found & 1) && hits[0].normal.y <= 0.1f) free = hits[0].distance;
-            if (found & 2) free = std::min(free, hits[1].distance);
+            eng::RaycastHit hit;
+            if (physics->Raycast(origin, kFan[i], kLook, pc->_obstaclesLayer, &hit) && hit.normal.y <= 0.1f)
+                free = hit.distance;
+            if (physics->Raycast(origin, kFan[i], kLook, pc->_playerLayer, &hit)) free = std::min(free, hit.distance);
             room_[i] = free;
         }
         const float room = room_[i];
@@ -212,11 +212,12 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
         int first = 0, last = kDirections - 1;
         if (away > kPartRadius * 1.05f) {
             // Off a heading by an angle a, a piece is at least away * sin(a)
-            // from its probe (away, once behind it); with room for rounding.
-            const float spread = std::asin(std::min(1.0f, kPartRadius * 1.02f / away)) + 0.02f;
-            const float bearing = std::atan2(dx, dz) / kFanStep;
-            first = int(std::ceil(bearing - spread / kFanStep));
-            last = int(std::floor(bearing + spread / kFanStep));
+            // from its probe (away, once behind it). The margins are far
+            // wider than any rounding, so the headings chosen never differ.
+            const double spread = std::asin(std::min(1.0, kPartRadius * 1.02 / away)) + 0.02;
+            const double bearing = std::atan2(double(dx), double(dz));
+            first = int(std::ceil((bearing - spread) / kFanStep));
+            last = int(std::floor((bearing + spread) / kFanStep));
         }
         for (int k = first; k <= last; ++k) {
             const int i = ((k % kDirections) + kDirections) % kDirections;

@@ -138,15 +138,14 @@ void PlayerController::ReportToJournal() {
     lastHead_ = at;
     haveLastHead_ = true;
 
-    // An enemy first, then the body: both in one walk of the grid.
+    eng::RaycastHit hit;
     eng::Node* threat = nullptr;
-    if (eng::PhysicsWorld* physics = eng::PhysicsWorld::Current()) {
-        eng::RaycastHit hits[2];
-        const uint32_t found =
-            physics->RaycastEach(head->Position(), head->Forward(), kNearMissLength, {_pickupLayer, _playerLayer}, hits);
-        for (int i = 0; i < 2 && !threat; ++i)
-            if ((found >> i & 1) && hits[i].tag == "Enemy") threat = hits[i].node;
-    }
+    if (eng::Physics::Raycast(head->Position(), head->Forward(), kNearMissLength, _pickupLayer, &hit) &&
+        hit.tag == "Enemy")
+        threat = hit.node;
+    else if (eng::Physics::Raycast(head->Position(), head->Forward(), kNearMissLength, _playerLayer, &hit) &&
+             hit.tag == "Enemy")
+        threat = hit.node;
     if (threat) nearThreat_ = threat;
     else if (nearThreat_) {
         nearThreat_.Reset();

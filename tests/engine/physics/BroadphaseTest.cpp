@@ -2,8 +2,6 @@
 
 #include <random>
 
-#include "engine/core/FloatText.h"
-#include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
@@ -138,70 +136,6 @@ TEST(Broadphase, GridAgreesWithTestingEveryCollider) {
         gridded.Raycast({0, 5, 0}, {0, -1, 0}, 10, LayerMask::Everything(), nullptr);  // syncs as it goes
     }
     EXPECT_GT(compare(12), 300);
-}
-
-// One walk for several masks must give, mask by mask, exactly what a lone
-// ray gives: the same collider, distance, point and normal bits. Masks that
-// overlap, a fan of level rays from head height as the code player casts
-// them, and a node that changed layer without moving (its cells still list
-// the old one) are all covered.
-TEST_F(PlayAreaFixture, OneWalkForSeveralMasksFindsWhatEachMaskFindsAlone) {
-    using namespace tw_test;
-    const LayerMask obstacle = LayerMask::Of(kObstacleLayer), pickup = LayerMask::Of(kPickupLayer),
-                    player = LayerMask::Of(kPlayerLayer);
-    Node* relayered = nullptr;
-    for (Node* c : area.chunks)
-        for (Node* n : c->Children())
-            if (!relayered && n->layer == kObstacleLayer) relayered = n;
-    ASSERT_NE(relayered, nullptr);
-    world.Raycast({0, 5, 0}, {0, -1, 0}, 10, kGround, nullptr);  // files every collider on its layer
-    relayered->layer = kPlayerLayer;
-
-    const std::vector<std::vector<LayerMask>> sets = {
-        {obstacle, player}, {pickup, player}, {kGround, obstacle | pickup, LayerMask::Everything()}, {player, player}};
-    std::mt19937 rng(7);
-    auto u = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    int hits = 0;
-    for (int i = 0; i < 1000; ++i) {
-        Vec3 o(u(-22, 22), u(-1, 4), u(-22, 22)), d(u(-1, 1), u(-1, 0.3f), u(-1, 1));
-        float length = i % 5 == 0 ? kInfiniteDistance : u(0.1f, 12);
-        if (i % 2 == 1) {  // a code player's fan: level, 4 long, 24 headings round
-            o.y = 0.45f;
-            const float a = float(i % 24) / 24 * 2 * kPi;
-            d = Vec3(std::sin(a), 0, std::cos(a));
-            length = 4;
-        } else if (i % 10 == 0) {  // onto the relayered one
-            o = relayered->Position() + Vec3(u(-0.4f, 0.4f), 6, u(-0.4f, 0.4f));
-            d = Vec3(0, -1, 0);
-        }
-        const std::vector<LayerMask>& masks = sets[size_t(i) % sets.size()];
-        RaycastHit each[4];
-        const uint32_t found =
-            masks.size() == 2 ? world.RaycastEach(o, d, length, {masks[0], masks[1]}, each)
-                              : world.RaycastEach(o, d, length, {masks[0], masks[1], masks[2]}, each);
-        for (size_t m = 0; m < masks.size(); ++m) {
-            RaycastHit alone;
-            const bool hit = world.Raycast(o, d, length, masks[m], &alone);
-            ASSERT_EQ(bool(found >> m & 1), hit) << i << " mask " << m;
-            if (!hit) continue;
-            ++hits;
-            EXPECT_EQ(each[m].collider, alone.collider) << i << " mask " << m;
-            EXPECT_EQ(BitCast<uint32_t>(each[m].distance), BitCast<uint32_t>(alone.distance)) << i;
-            for (int k = 0; k < 3; ++k) {
-                EXPECT_EQ(BitCast<uint32_t>(each[m].normal[k]), BitCast<uint32_t>(alone.normal[k])) << i;
-                EXPECT_EQ(BitCast<uint32_t>(each[m].point[k]), BitCast<uint32_t>(alone.point[k])) << i;
-            }
-        }
-    }
-    EXPECT_GT(hits, 300);
-
-    LogCapture log;
-    RaycastHit five[5];
-    const LayerMask g = kGround;
-    EXPECT_EQ(world.RaycastEach({1, 5, 1}, {0, -1, 0}, 10, {g, g, g, g, g}, five), 0b1111u) << "the first four";
-    EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
-    EXPECT_EQ(world.RaycastEach({1, 5, 1}, {0, -1, 0}, 10, {}, five), 0u);
-    EXPECT_EQ(world.RaycastEach({1, 5, 1}, {0, 0, 0}, 10, {g}, five), 0u) << "no direction, no hit";
 }
 
 // The floating origin: one area whose world moves the grid's origin with each
