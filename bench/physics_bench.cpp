@@ -120,8 +120,9 @@ void BM_RaycastFanWallsAndBody(benchmark::State& state) {
             hits += b.world.Raycast(o, d, 4, body, &hit);
         }
     }
+    const uint64_t allocated = allocs.Count();  // before the counters' own allocations
     state.counters["hits/fan"] = double(hits) / double(state.iterations());
-    state.counters["allocs"] = double(allocs.Count());
+    state.counters["allocs"] = double(allocated);
 }
 BENCHMARK(BM_RaycastFanWallsAndBody);
 
