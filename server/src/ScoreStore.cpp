@@ -8,7 +8,11 @@ namespace {
 
 // A rank is one plus the entries above: the bests of higher buckets, summed
 // from a histogram of each board view's bests (rank_buckets), and the few
-// entries of the same bucket above, counted in the board's index. A bucket
+// entries of the same bucket above, counted in the board's index. The
+// total keeps no histogram: every best that moves moves a total, and the
+// totals of players who play alike climb through the same few buckets
+// together, so their counts would be rows every post waits on; a total's
+// rank counts the entries above (only a window around a player asks it). A bucket
 // is about 3% of a score wide (32 to each doubling, one per score below 64),
 // so a rank adds up some hundreds of counts at most however long the board
 // is. Written with comparisons and shifts only, which every engine speaks
@@ -34,17 +38,19 @@ std::string BucketTop(const std::string& x) {
 
 // The rank of the entry (score sc, set at a, of player p) on the board view
 // b, sp, pe (SQL expressions all): 1 + the bests of higher buckets + those of
-// its own bucket above it. `others` leaves the player's own row out (a
-// post's statement still sees the best it replaces). Ties go to the earlier
-// entry, then to the lower player id, so ranks are distinct and the same on
-// every engine.
+// its own bucket above it, or without `buckets` every entry above. `others`
+// leaves the player's own row out (a post's statement still sees the best
+// it replaces). Ties go to the earlier entry, then to the lower player id,
+// so ranks are distinct and the same on every engine.
 std::string RankOf(const std::string& b, const std::string& sp, const std::string& pe, const std::string& sc,
-                   const std::string& a, const std::string& p, bool others) {
+                   const std::string& a, const std::string& p, bool others, bool buckets = true) {
   const std::string view = "o.board = " + b + " AND o.span = " + sp + " AND o.period = " + pe;
   const std::string notMe = others ? " AND o.player <> " + p : "";
-  return "(1 + COALESCE((SELECT CAST(SUM(o.n) AS BIGINT) FROM rank_buckets o WHERE " + view + " AND o.bucket > " +
-         BucketOf(sc) + "), 0) + (SELECT COUNT(*) FROM bests o WHERE " + view + " AND o.score > " + sc +
-         " AND o.score <= " + BucketTop(sc) + notMe + ") + (SELECT COUNT(*) FROM bests o WHERE " + view +
+  const std::string higher = buckets ? "COALESCE((SELECT CAST(SUM(o.n) AS BIGINT) FROM rank_buckets o WHERE " + view +
+                                           " AND o.bucket > " + BucketOf(sc) + "), 0) + "
+                                     : "";
+  return "(1 + " + higher + "(SELECT COUNT(*) FROM bests o WHERE " + view + " AND o.score > " + sc +
+         (buckets ? " AND o.score <= " + BucketTop(sc) : "") + notMe + ") + (SELECT COUNT(*) FROM bests o WHERE " + view +
          " AND o.score = " + sc + " AND o.at_ms < " + a + notMe + ") + (SELECT COUNT(*) FROM bests o WHERE " + view +
          " AND o.score = " + sc + " AND o.at_ms = " + a + " AND o.player < " + p + "))";
 }
@@ -52,7 +58,8 @@ std::string RankOf(const std::string& b, const std::string& sp, const std::strin
 // A database from before the histogram gains it from its bests, once.
 const std::string kCountBestsText =
     "INSERT INTO rank_buckets (board, span, period, bucket, n) SELECT board, span, period, " + BucketOf("score") +
-    ", COUNT(*) FROM bests WHERE NOT EXISTS (SELECT 1 FROM rank_buckets) GROUP BY board, span, period, 4";
+    ", COUNT(*) FROM bests WHERE board <> 'leaderboard_total' AND NOT EXISTS (SELECT 1 FROM rank_buckets) "
+    "GROUP BY board, span, period, 4";
 
 // Column `span` holds the view ("all", "week", "day"); `period` the day or
 // week number it belongs to, 0 for all time.
@@ -80,8 +87,8 @@ const Sql kSchema[] = {
     // Counts a player's posts: a post that finds it moved on since its
     // statement began knows another post of theirs came between.
     {"ALTER TABLE players ADD COLUMN IF NOT EXISTS posts BIGINT NOT NULL DEFAULT 0", ""},
-    // A rank counts the entries above on the board's index; that count stays
-    // within the index only while the table's pages are marked all-visible,
+    // A rank counts the entries of its bucket on the board's index; that count
+    // stays within the index only while the table's pages are all-visible,
     // so the bests, rewritten all the time, are vacuumed early and at once.
     {"ALTER TABLE bests SET (autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 1000, "
      "autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = 1000, "
@@ -144,13 +151,18 @@ const std::string kUpsertTotalText =
     "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
     "WHERE excluded.score <> bests.score";
 const Sql kUpsertTotal{kUpsertTotalText.c_str()};
-// A player's bests that a post on board $2 may move: the board's and the
-// total's, in the three views; read before and after the writes so that the
-// histogram follows them.
-const std::string kMovableText =
-    "SELECT board, span, period, score FROM bests WHERE player = $1 AND (board = $2 OR board = 'leaderboard_total') "
-    "AND ((span = 'all' AND period = 0) OR (span = 'week' AND period = $3) OR (span = 'day' AND period = $4)) "
-    "ORDER BY board, span, period";
+// A player's bests that a post on board $2 may move, in the three views;
+// read before and after the writes so that the histogram follows them.
+// Three lookups by key, which every planner takes as such.
+std::string MovableText() {
+  std::string out;
+  for (const char* view : {"'all' AND period = 0", "'week' AND period = $3", "'day' AND period = $4"})
+    out.append(out.empty() ? "" : " UNION ALL ")
+        .append("SELECT board, span, period, score FROM bests WHERE board = $2 AND player = $1 AND span = ")
+        .append(view);
+  return out + " ORDER BY 1, 2, 3";
+}
+const std::string kMovableText = MovableText();
 const Sql kMovable{kMovableText.c_str()};
 // One best in or out of its bucket ($4 its score, $5 +1 or -1).
 const std::string kBumpText = "INSERT INTO rank_buckets (board, span, period, bucket, n) VALUES ($1, $2, $3, " +
@@ -175,6 +187,11 @@ const std::string kRankText =
     "SELECT b.score, " + RankOf("b.board", "b.span", "b.period", "b.score", "b.at_ms", "b.player", false) +
     ", b.at_ms FROM bests b WHERE b.board = $1 AND b.span = $2 AND b.period = $3 AND b.player = $4";
 const Sql kRank{kRankText.c_str()};
+// The same on the total, which keeps no histogram.
+const std::string kRankTotalText =
+    "SELECT b.score, " + RankOf("b.board", "b.span", "b.period", "b.score", "b.at_ms", "b.player", false, false) +
+    ", b.at_ms FROM bests b WHERE b.board = $1 AND b.span = $2 AND b.period = $3 AND b.player = $4";
+const Sql kRankTotal{kRankTotalText.c_str()};
 
 // A whole post in one statement on a shared database: the rate count, the
 // checks, the score, the bests, the total and the rank. Every part reads the
@@ -211,25 +228,20 @@ const std::string kPostAtOnceText =
     "CAST($1 AS TEXT), CAST($4 AS BIGINT), CAST($5 AS BIGINT) FROM spans s, stored "
     "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
     "WHERE excluded.score > bests.score RETURNING span, period, score), "
-    "wastotal AS (SELECT s.span, s.period, b.score FROM spans s LEFT JOIN bests b ON b.board = 'leaderboard_total' "
-    "AND b.span = s.span AND b.period = s.period AND b.player = CAST($1 AS TEXT)), "
     "total AS (INSERT INTO bests (board, span, period, player, score, at_ms) "
     "SELECT 'leaderboard_total', w.span, w.period, CAST($1 AS TEXT), CAST(GREATEST(COALESCE(w.score, 0), CAST($4 AS BIGINT)) + "
     "COALESCE((SELECT SUM(o.score) FROM bests o WHERE o.player = CAST($1 AS TEXT) AND o.span = w.span "
     "AND o.period = w.period AND o.board IN (" + kLevels + ") AND o.board <> CAST($2 AS TEXT)), 0) AS BIGINT), "
     "CAST($5 AS BIGINT) FROM was w, stored WHERE CAST($14 AS BIGINT) = 0 "
     "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
-    "WHERE excluded.score <> bests.score RETURNING span, period, score), "
+    "WHERE excluded.score <> bests.score RETURNING span), "
     // The histogram follows every best that moved, its rows taken in key
     // order so that two posts never wait on each other's crosswise.
     "counted AS (INSERT INTO rank_buckets (board, span, period, bucket, n) "
     "SELECT d.board, d.span, d.period, d.bucket, CAST(SUM(d.n) AS BIGINT) FROM ("
     "SELECT CAST($2 AS TEXT) AS board, r.span, r.period, " + BucketOf("r.score") + " AS bucket, 1 AS n FROM best r "
     "UNION ALL SELECT CAST($2 AS TEXT), w.span, w.period, " + BucketOf("w.score") + ", -1 FROM best r "
-    "JOIN was w ON w.span = r.span WHERE w.score IS NOT NULL "
-    "UNION ALL SELECT 'leaderboard_total', t.span, t.period, " + BucketOf("t.score") + ", 1 FROM total t "
-    "UNION ALL SELECT 'leaderboard_total', o.span, o.period, " + BucketOf("o.score") + ", -1 FROM total t "
-    "JOIN wastotal o ON o.span = t.span WHERE o.score IS NOT NULL) d "
+    "JOIN was w ON w.span = r.span WHERE w.score IS NOT NULL) d "
     "GROUP BY d.board, d.span, d.period, d.bucket HAVING SUM(d.n) <> 0 ORDER BY d.board, d.span, d.period, d.bucket "
     "ON CONFLICT (board, span, period, bucket) DO UPDATE SET n = rank_buckets.n + excluded.n RETURNING n), "
     "mine AS (SELECT w.span, w.period, "
@@ -494,7 +506,7 @@ std::vector<Entry> ScoreStore::Top(const std::string& board, View view, std::int
 std::vector<Entry> ScoreStore::Around(const std::string& board, View view, std::int64_t period,
                                       const std::string& player, std::int64_t limit) {
   auto s = db_.Acquire();
-  Rows found = s->Run(kRank, {board, ViewName(view), period, player});
+  Rows found = s->Run(board == kTotalBoard ? kRankTotal : kRank, {board, ViewName(view), period, player});
   if (found.empty()) return {};
   const std::int64_t score = found[0][0].Int(), rank = found[0][1].Int(), at = found[0][2].Int();
   // Up to a full window on each side; the player goes in the middle, and
