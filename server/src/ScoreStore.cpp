@@ -12,12 +12,14 @@ namespace {
 // total keeps no histogram: every best that moves moves a total, and the
 // totals of players who play alike climb through the same few buckets
 // together, so their counts would be rows every post waits on; a total's
-// rank counts the entries above (only a window around a player asks it). A bucket
-// is about 3% of a score wide (32 to each doubling, one per score below 64),
-// so a rank adds up some hundreds of counts at most however long the board
-// is. Written with comparisons and shifts only, which every engine speaks
-// alike; scores past 2^40 ms share one last bucket.
-constexpr int kBucketShifts = 35;
+// rank counts the entries above (only a window around a player asks it).
+// A bucket is about 3% of a score wide (32 to each doubling, one per score
+// below 64), so a rank adds up some hundreds of counts at most however long
+// the board is. Written with comparisons and shifts only, which every
+// engine speaks alike; scores past 2^29 ms (six days, far past any board's
+// bound) share one last bucket. Other buckets need the histogram rebuilt:
+// drop rank_buckets, and the next start counts it again from the bests.
+constexpr int kBucketShifts = 24;
 std::string BucketOf(const std::string& x) {
   std::string out = "(CASE WHEN " + x + " < 64 THEN " + x;
   for (int k = 1; k < kBucketShifts; ++k)
