@@ -1,8 +1,10 @@
-// The run's clock, the countdown and a pickup's popup must read over every ground: in a
+// The run's clock and the countdown must read over every ground: in a
 // rendered frame of a level, their digits against the plate behind them
 // hold a contrast ratio of at least 4.5:1 (the usual bar for text), the
 // clock white and red alike, with the frame behind the plate filled by each
-// ground palette's top colour in turn, as every level's look tints it.
+// ground palette's top colour in turn, as every level's look tints it. A
+// pickup's popup, which has no plate, holds it against its own outline
+// through most of its fade.
 #include <gtest/gtest.h>
 
 #include <algorithm>
