@@ -95,9 +95,9 @@ bool MoveFocus(Vec2 dir, Vec2 screen) {
     }
     // Ahead means past the focus: in line with it (their extents across the
     // arrow overlap) with its centre further on, or wholly beyond its far
-    // edge. A control below and to the right is not "to the right" of a wide
-    // button just because its centre is, so Right from Play stays put rather
-    // than jumping down to the last button of a row.
+    // edge and aside by no more than the focus's own size across. So Right
+    // from a wide button stays put rather than dropping to the end of the row
+    // of buttons below it, while Up from that end still finds the button.
     const Vec2 across{std::fabs(dir.y), std::fabs(dir.x)};
     auto extent = [](const Rect& r, Vec2 axis, float& lo, float& hi) {
         const float a = r.x * axis.x + r.y * axis.y;
@@ -121,7 +121,7 @@ bool MoveFocus(Vec2 dir, Vec2 screen) {
         extent(r, across, sideLo, sideHi);
         const float sideGap = std::max({0.0f, sideLo - fromSideHi, fromSideLo - sideHi});
         const float gap = lo - fromHi;
-        if (sideGap > 0 && gap < -1.0f) continue;
+        if (sideGap > 0 && (gap < -1.0f || sideGap > fromSideHi - fromSideLo)) continue;
         // The nearest by the gaps between edges, a step aside counting double;
         // among equals the one most nearly straight ahead.
         const float score = std::max(gap, 0.0f) + sideGap * 2.0f;

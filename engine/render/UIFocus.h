@@ -1,8 +1,9 @@
 #pragma once
 // Keys and a gamepad on the UI: the selected control (ui::Selected) is the
 // focus. Arrows (or the pad's d-pad) move it to the nearest reachable
-// control ahead in that direction (in line with the focus or wholly past its
-// far edge), or leave it where it is when there is none; Enter (the pad's A)
+// control ahead in that direction (in line with the focus, or wholly past
+// its far edge and aside by at most the focus's own size), or leave it where
+// it is when there is none; Enter (the pad's A)
 // presses it; on a focused slider Left and Right move the value instead. A control is reachable when
 // it is interactable and a tap at its centre would land on it, so what a
 // dialogue or an overlay covers cannot take the focus.

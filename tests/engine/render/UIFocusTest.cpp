@@ -91,15 +91,17 @@ TEST_F(Focus, ArrowsWalkTheReachableControlsAndEnterPressesTheFocus) {
 }
 
 TEST_F(Focus, ArrowsGoWhereTheEyeExpectsOrStay) {
-    // The carousel's shape: an arrow beside a wide Play button, a row of six
-    // buttons under them whose last one starts inside Play's width.
+    // The carousel's shape: a banner above, an arrow beside a wide Play
+    // button, a row of six buttons under them whose last one starts just
+    // past Play's right edge.
     auto button = [&](const char* name, Vec2 corner, Vec2 size) {
         Node* n = Element(name, corner, size);
         n->AddComponent<UIButton>();
         return n;
     };
+    Node* banner = button("banner", {300, 1700}, {480, 150});
     Node* arrow = button("arrow", {400, 1000}, {100, 200});
-    Node* play = button("play", {610, 1000}, {360, 150});
+    Node* play = button("play", {610, 1000}, {260, 150});
     Node* row[6];
     const char* names[] = {"store", "settings", "credits", "boards", "journal", "quit"};
     for (int i = 0; i < 6; ++i) row[i] = button(names[i], {10 + 175.0f * float(i), 600}, {160, 100});
@@ -112,13 +114,15 @@ TEST_F(Focus, ArrowsGoWhereTheEyeExpectsOrStay) {
         {play, Key::Right, play, "the last button of the row is below, not to the right"},
         {play, Key::Left, arrow, "in line"},
         {arrow, Key::Right, play, "in line"},
-        {play, Key::Down, row[4], "the one straight under it"},
-        {row[0], Key::Up, arrow, "nothing in line above: the nearest wholly above"},
-        {row[4], Key::Up, play, "in line"},
+        {play, Key::Down, row[4], "the one most nearly under it"},
+        {row[5], Key::Up, play, "just aside and nearest, before the banner"},
+        {row[1], Key::Up, arrow, "just aside"},
+        {row[0], Key::Up, banner, "the arrow and Play are too far aside"},
         {row[0], Key::Right, row[1], "along the row"},
         {row[5], Key::Right, row[5], "the row's end"},
         {row[0], Key::Left, row[0], "the row's start"},
-        {arrow, Key::Up, arrow, "nothing above"},
+        {play, Key::Up, banner, "in line"},
+        {banner, Key::Up, banner, "nothing above"},
     };
     for (const auto& c : cases) {
         ui::SetSelected(c.from);
