@@ -106,7 +106,11 @@ private:
         // On a tall screen as wide as the room, from its top edge down, running
         // off a short room (behind the buttons) rather than shrinking into it.
         const bool floor = eng::Screen::IsPortrait();
-        const float scale = floor ? box.width / extent.x : 0.94f * std::min(box.width / extent.x, box.height / extent.y);
+        // Across a wide window the other screens use the room the carousel
+        // leaves: the coil shrinks away as the carousel fades out.
+        const float with = floor ? 1.0f : r->ActiveInHierarchy() ? eng::ScreenGroup::EffectiveOpacity(r) : 0.0f;
+        const float scale = with * (floor ? box.width / extent.x
+                                          : 0.94f * std::min(box.width / extent.x, box.height / extent.y));
         // A coil smaller than a thumb is clutter, not decoration.
         const bool shown = std::min(extent.x, extent.y) * scale >= 48.0f;
         if (eng::Node* m = model.Get(); m && m->ActiveSelf() != shown) m->SetActive(shown);
