@@ -125,7 +125,7 @@ private:
             const float unitsPerPixel = 2 * radius * scale / std::max(hi.x - lo.x, 1.0f);
             at -= (right * off.x + up * off.y) * unitsPerPixel;
         }
-        n->SetLocalScale(eng::Vec3(scale));
+        n->SetLocalScale(eng::Vec3(std::max(scale, 1e-3f)));  // never a flat matrix, even hidden
         n->SetLocalPosition(at);
     }
 };
