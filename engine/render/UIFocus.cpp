@@ -74,6 +74,14 @@ void Reachable(Vec2 screen, std::vector<Node*>& out) {
         if (IsReachable(n, screen)) out.push_back(n);
 }
 
+Node* FirstControl(Node* root) {
+    if (!root || !root->ActiveSelf()) return nullptr;
+    if (Interactable(root)) return root;
+    for (Node* c : root->Children())
+        if (Node* n = FirstControl(c)) return n;
+    return nullptr;
+}
+
 bool MoveFocus(Vec2 dir, Vec2 screen) {
     static std::vector<Node*> candidates;
     Reachable(screen, candidates);

@@ -25,6 +25,10 @@ namespace ui {
 // Every reachable control, in no particular order.
 void Reachable(Vec2 screenSize, std::vector<Node*>& out);
 bool IsReachable(const Node* node, Vec2 screenSize);
+// The first control under `root` (itself included) that keys could press,
+// in the order the tree was built, among active nodes; null when none. A
+// screen that opens gives it the focus.
+Node* FirstControl(Node* root);
 // Moves the focus one step in `direction` (screen axes, y up). With no
 // reachable focus it takes the top-left reachable control. False when
 // nothing changed.
