@@ -202,7 +202,8 @@ void LevelSelector::ToggleScreen(eng::ScreenGroup* screen, bool status) {
     FadePanel(screen, false, kFadeTime);
     ChangeSelection(0);
     focusPending_ = nullptr;
-    eng::ui::SetSelected(opener_ ? opener_.Get() : playButton.Get());
+    if (eng::Node* from = opener_.Get()) eng::ui::SetSelected(from);
+    opener_ = nullptr;
 }
 
 void LevelSelector::LateUpdate() {
