@@ -1,5 +1,6 @@
 #include "engine/render/UIFocus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -73,6 +74,14 @@ void Reachable(Vec2 screen, std::vector<Node*>& out) {
         if (IsReachable(n, screen)) out.push_back(n);
 }
 
+Node* FirstControl(Node* root) {
+    if (!root || !root->ActiveSelf()) return nullptr;
+    if (Interactable(root)) return root;
+    for (Node* c : root->Children())
+        if (Node* n = FirstControl(c)) return n;
+    return nullptr;
+}
+
 bool MoveFocus(Vec2 dir, Vec2 screen) {
     static std::vector<Node*> candidates;
     Reachable(screen, candidates);
@@ -92,20 +101,41 @@ bool MoveFocus(Vec2 dir, Vec2 screen) {
         SetSelected(best);
         return best != nullptr;
     }
+    // Ahead means past the focus: in line with it (their extents across the
+    // arrow overlap) with its centre further on, or wholly beyond its far
+    // edge and aside by no more than the focus's own size across. So Right
+    // from a wide button stays put rather than dropping to the end of the row
+    // of buttons below it, while Up from that end still finds the button.
+    const Vec2 across{std::fabs(dir.y), std::fabs(dir.x)};
+    auto extent = [](const Rect& r, Vec2 axis, float& lo, float& hi) {
+        const float a = r.x * axis.x + r.y * axis.y;
+        const float b = (r.x + r.width) * axis.x + (r.y + r.height) * axis.y;
+        lo = std::min(a, b), hi = std::max(a, b);
+    };
+    float fromLo, fromHi, fromSideLo, fromSideHi;
+    extent(from, dir, fromLo, fromHi);
+    extent(from, across, fromSideLo, fromSideHi);
     const Vec2 origin = Centre(from);
     Node* best = nullptr;
-    float bestScore = std::numeric_limits<float>::max();
+    float bestScore = std::numeric_limits<float>::max(), bestOffset = bestScore;
     for (Node* n : candidates) {
         if (n == current) continue;
         Rect r;
         if (!ScreenRect(n, screen, r)) continue;
         const Vec2 d = Centre(r) - origin;
-        const float along = d.x * dir.x + d.y * dir.y;
-        if (along <= 1.0f) continue;
-        const float across = std::fabs(d.x * dir.y - d.y * dir.x);
-        // Straight ahead wins over a closer control off to the side.
-        const float score = along + across * 2.5f;
-        if (score < bestScore) bestScore = score, best = n;
+        if (d.x * dir.x + d.y * dir.y <= 1.0f) continue;
+        float lo, hi, sideLo, sideHi;
+        extent(r, dir, lo, hi);
+        extent(r, across, sideLo, sideHi);
+        const float sideGap = std::max({0.0f, sideLo - fromSideHi, fromSideLo - sideHi});
+        const float gap = lo - fromHi;
+        if (sideGap > 0 && (gap < -1.0f || sideGap > fromSideHi - fromSideLo)) continue;
+        // The nearest by the gaps between edges, a step aside counting double;
+        // among equals the one most nearly straight ahead.
+        const float score = std::max(gap, 0.0f) + sideGap * 2.0f;
+        const float offset = std::fabs(d.x * across.x + d.y * across.y);
+        if (score < bestScore - 0.5f || (score < bestScore + 0.5f && offset < bestOffset))
+            bestScore = score, bestOffset = offset, best = n;
     }
     if (!best) return false;
     SetSelected(best);

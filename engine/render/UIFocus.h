@@ -1,8 +1,10 @@
 #pragma once
 // Keys and a gamepad on the UI: the selected control (ui::Selected) is the
 // focus. Arrows (or the pad's d-pad) move it to the nearest reachable
-// control in that direction; Enter (the pad's A) presses it; on a focused
-// slider Left and Right move the value instead. A control is reachable when
+// control ahead in that direction (in line with the focus, or wholly past
+// its far edge and aside by at most the focus's own size), or leave it where
+// it is when there is none; Enter (the pad's A)
+// presses it; on a focused slider Left and Right move the value instead. A control is reachable when
 // it is interactable and a tap at its centre would land on it, so what a
 // dialogue or an overlay covers cannot take the focus.
 //
@@ -23,6 +25,10 @@ namespace ui {
 // Every reachable control, in no particular order.
 void Reachable(Vec2 screenSize, std::vector<Node*>& out);
 bool IsReachable(const Node* node, Vec2 screenSize);
+// The first control under `root` (itself included) that keys could press,
+// in the order the tree was built, among active nodes; null when none. A
+// screen that opens gives it the focus.
+Node* FirstControl(Node* root);
 // Moves the focus one step in `direction` (screen axes, y up). With no
 // reachable focus it takes the top-left reachable control. False when
 // nothing changed.

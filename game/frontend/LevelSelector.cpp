@@ -8,6 +8,8 @@
 #include "engine/input/InputState.h"
 #include "engine/render/RenderTweens.h"
 #include "engine/render/Screen.h"
+#include "engine/render/UIButton.h"
+#include "engine/render/UIFocus.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
 #include "game/services/Leaderboards.h"
@@ -84,6 +86,8 @@ void LevelSelector::RemapReferences(const eng::CloneMap& map) {
     creditsScreen = map.Map(creditsScreen);
     storeScreen = map.Map(storeScreen);
     currencyLabel = map.Map(currencyLabel);
+    opener_ = map.Map(opener_);
+    focusPending_ = map.Map(focusPending_);
 }
 
 std::string LevelSelector::BestTimeKey(int levelIndex) {
@@ -181,16 +185,32 @@ void LevelSelector::FadePanel(eng::ScreenGroup* group, bool fadeIn, float time) 
 }
 
 void LevelSelector::ToggleScreen(eng::ScreenGroup* screen, bool status) {
+    // The keys' focus goes with the screens: to the first control of the one
+    // that opens, and back to the button that opened it when it closes.
     if (status) {
+        if (eng::Node* from = eng::ui::Selected(); from && levelSelectionView &&
+                                                  from->IsDescendantOf(levelSelectionView->GetNode()))
+            opener_ = from;
         FadePanel(screen, true, kFadeTime);
         for (eng::ScreenGroup* other :
              {levelSelectionView.Get(), settingsScreen.Get(), creditsScreen.Get(), storeScreen.Get()})
             if (other != screen) FadePanel(other, false, kFadeTime);
+        if (screen) focusPending_ = screen->GetNode();
         return;
     }
     FadePanel(levelSelectionView.Get(), true, kFadeTime);
     FadePanel(screen, false, kFadeTime);
     ChangeSelection(0);
+    focusPending_ = nullptr;
+    if (eng::Node* from = opener_.Get()) eng::ui::SetSelected(from);
+    opener_ = nullptr;
+}
+
+void LevelSelector::LateUpdate() {
+    if (eng::Node* screen = focusPending_.Get()) {
+        focusPending_ = nullptr;
+        if (eng::Node* first = eng::ui::FirstControl(screen)) eng::ui::SetSelected(first);
+    }
 }
 
 void LevelSelector::ToggleSettings(bool status) { ToggleScreen(settingsScreen.Get(), status); }

@@ -50,6 +50,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
     void RemapReferences(const eng::CloneMap& map) override;
 
@@ -75,6 +76,11 @@ private:
     // Shown: it fades in and the other three out. Hidden: the carousel
     // comes back, refreshed.
     void ToggleScreen(eng::ScreenGroup* screen, bool status);
+
+    eng::Ref<eng::Node> opener_;  // the carousel's button that opened a screen
+    // A screen just opened: its first control takes the focus once the
+    // screen has built what it builds on waking (the store's tiles).
+    eng::Ref<eng::Node> focusPending_;
 };
 
 class SwipeLevelSelection final : public eng::ComponentOf<SwipeLevelSelection> {

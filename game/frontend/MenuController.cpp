@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/CaptureRequest.h"
 #include "engine/render/UIButton.h"
+#include "engine/render/UIFocus.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/services/ShareSheet.h"
 #include "engine/storage/DataFolder.h"
@@ -215,7 +216,12 @@ void MenuController::RunAction(std::string_view action) {
     } else if (ToggleOption(action)) {
     } else if (action == "SettingsPage") {
         const eng::Node* second = settingsPage2.Get();
-        ShowSettingsPage(second && second->ActiveSelf() ? 1 : 2);
+        const int page = second && second->ActiveSelf() ? 1 : 2;
+        ShowSettingsPage(page);
+        // The keys follow: onto the options, or back onto the button that led there.
+        eng::Node* shown = page == 2 ? settingsPage2.Get() : settingsPage1.Get();
+        eng::Node* to = page == 2 || !shown ? eng::ui::FirstControl(shown) : shown->FindChild("SettingsPage");
+        if (to) eng::ui::SetSelected(to);
     } else if (action == "Settings" || action == "Credits" || action == "Store") {
         if (action == "Settings") ShowSettingsPage(1);
         // At most one of the three is open; the one pressed toggles.

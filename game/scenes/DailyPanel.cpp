@@ -45,7 +45,8 @@ private:
 eng::Node* BuildDailyPanel(eng::SceneGraph& g, eng::Node* view) {
     daily::End();
     MenuController::OnDaily = [] { return daily::Begin(daily::Today()); };
-    // Laid out over the whole screen area, as the menu's other controls are.
+    // Laid out over the whole screen area, as the menu's other controls are
+    // (the menu places it, under the level's column).
     eng::Node* area = uikit::Child(g, view, "Daily Run", {0, 0}, {1, 1});
     eng::Node* button = uikit::ActionButton(g, area, "Daily", "", {0.5f, 0.5f}, {760, 130}, {0, 0}, uikit::kInk, 40);
     eng::UIText* caption = button->GetComponentInChildren<eng::UIText>(true);
@@ -55,13 +56,6 @@ eng::Node* BuildDailyPanel(eng::SceneGraph& g, eng::Node* view) {
         caption->minFontSize = 16;
     }
     button->AddComponentWith<DailyCaption>([&](DailyCaption& c) { c.text = caption; });
-    area->AddComponentWith<uikit::Responsive>([button](uikit::Responsive& r) {
-        eng::Ref<eng::Node> self = button;
-        r.apply = [self](eng::Vec2, bool portrait, float k) {
-            if (portrait) uikit::Place(self.Get(), {0.5f, 1}, {900, 170}, {0, -1480}, k, 46);
-            else uikit::Place(self.Get(), {0.5f, 0.5f}, {760, 120}, {480, -290}, k, 40);
-        };
-    });
     return button;
 }
 

@@ -11,7 +11,8 @@ class SceneGraph;
 namespace tarrowin {
 
 // Builds the panel under `view` (the carousel's screen). Entering the menu
-// ends any daily run: the next Play is the player's own world again.
+// ends any daily run: the next Play is the player's own world again. The
+// caller lays the panel out.
 eng::Node* BuildDailyPanel(eng::SceneGraph& g, eng::Node* view);
 
 }  // namespace tarrowin

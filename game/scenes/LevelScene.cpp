@@ -124,8 +124,8 @@ eng::Node* PopupTemplate(eng::SceneGraph& g) {
     static eng::Ref<eng::Node> tpl;
     if (tpl && tpl->Graph() == &g) return tpl.Get();
     eng::Node* t = g.CreateTemplate("Popup Text");
-    // Warm and solid: it reads over snow and sand alike, outlined by the renderer.
-    t->AddComponent<eng::TextMesh>()->color = {1.0f, 0.86f, 0.3f, 1};
+    // A deep gold, outlined by the renderer: it reads over snow and sand alike.
+    t->AddComponent<eng::TextMesh>()->color = {1.0f, 0.78f, 0.16f, 1};
     t->AddComponentWith<PopupText>([](PopupText& p) { p.duration = 1.0f; });
     tpl = t;
     return t;

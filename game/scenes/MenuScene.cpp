@@ -47,23 +47,94 @@ namespace tarrowin {
 namespace {
 
 // Turns the backdrop slowly on real time, so it moves whatever the time
-// scale, and keeps it where the menu leaves room: beside the level buttons
-// in landscape, under them in portrait.
+// scale, and fits it into the room the menu's layout leaves for it (a UI
+// node with nothing on it): beside the level's column in landscape, under
+// the daily run's panel in portrait. Nothing of the snake sits behind text.
 class MenuBackdropSpin final : public eng::ComponentOf<MenuBackdropSpin> {
 public:
     float degreesPerSecond = 6;
+    eng::Ref<eng::Node> room;
+    eng::Ref<eng::Node> model;  // hidden when the room is too small to show it
+    // The coil's extent around the root: its ground's corners turn through
+    // this radius, from its underside to the top of the pieces.
+    float radius = 4.7f, bottom = -0.7f, top = 0.7f;
+    // Where it stands from the camera; the scale brings it to the room's size.
+    float distance = 36;
+
+    void RemapReferences(const eng::CloneMap& map) override {
+        room = map.Map(room);
+        model = map.Map(model);
+    }
     void Update() override {
         eng::Node* n = GetNode();
         n->SetLocalRotation(n->LocalRotation() * eng::math::TurnY(degreesPerSecond * eng::Time::UnscaledDeltaTime()));
-        n->SetLocalPosition(eng::Screen::IsPortrait() ? eng::Vec3(0, -2.0f, -5.0f) : eng::Vec3(16.0f, 0, 2));
+        Fit();
+    }
+
+private:
+    void Fit() {
+        eng::Node* n = GetNode();
+        const eng::Camera* cam = eng::Camera::Main();
+        const eng::Node* r = room.Get();
+        const eng::Canvas* canvas = r ? eng::ui::RootCanvasOf(r) : nullptr;
+        if (!cam || !canvas) return;
+        const eng::Vec2 screen = eng::Screen::Size();
+        const float px = canvas->ScaleFor(screen);
+        const eng::Rect u = eng::ui::RectOf(r, canvas->SizeFor(screen));
+        const eng::Rect box{u.x * px, u.y * px, u.width * px, u.height * px};
+        const eng::Vec2 centre{box.x + box.width * 0.5f, box.y + box.height * 0.5f};
+        // The picture's bounds for the coil at `at`, scaled by `scale`.
+        auto measure = [&](const eng::Vec3& at, float scale, eng::Vec2& lo, eng::Vec2& hi) {
+            lo = {1e9f, 1e9f}, hi = {-1e9f, -1e9f};
+            for (int i = 0; i < 16; ++i) {
+                const float a = float(i) * 6.2831853f / 16;
+                for (float y : {bottom, top}) {
+                    const eng::Vec3 local(std::cos(a) * radius, y, std::sin(a) * radius);
+                    const eng::Vec3 p = cam->WorldToScreenPoint(at + local * scale, screen);
+                    lo = glm::min(lo, eng::Vec2(p.x, p.y));
+                    hi = glm::max(hi, eng::Vec2(p.x, p.y));
+                }
+            }
+        };
+        // On the ray through the room's centre, scaled to fit (the coil is
+        // small beside its distance, so its picture grows with the scale).
+        eng::Vec3 at = cam->ScreenPointToRay(centre, screen).GetPoint(distance);
+        eng::Vec2 lo, hi;
+        measure(at, 1, lo, hi);
+        const eng::Vec2 extent = hi - lo;
+        if (!(extent.x > 0 && extent.y > 0)) return;
+        // On a tall screen as wide as the room, from its top edge down, running
+        // off a short room (behind the buttons) rather than shrinking into it.
+        const bool floor = eng::Screen::IsPortrait();
+        // Across a wide window the other screens use the room the carousel
+        // leaves: the coil shrinks away as the carousel fades out.
+        const float with = floor ? 1.0f : r->ActiveInHierarchy() ? eng::ScreenGroup::EffectiveOpacity(r) : 0.0f;
+        const float scale = with * (floor ? box.width / extent.x
+                                          : 0.94f * std::min(box.width / extent.x, box.height / extent.y));
+        // A coil smaller than a thumb is clutter, not decoration.
+        const bool shown = std::min(extent.x, extent.y) * scale >= 48.0f;
+        if (eng::Node* m = model.Get(); m && m->ActiveSelf() != shown) m->SetActive(shown);
+        // The top of the coil is nearer the camera, so its picture sits off the
+        // ray: two steps along the view plane put it where it belongs.
+        const eng::Vec3 right = cam->GetNode()->Rotation() * eng::Vec3(1, 0, 0);
+        const eng::Vec3 up = cam->GetNode()->Rotation() * eng::Vec3(0, 1, 0);
+        for (int step = 0; step < 2; ++step) {
+            measure(at, scale, lo, hi);
+            eng::Vec2 off = (lo + hi) * 0.5f - centre;
+            if (floor) off.y = hi.y - (box.y + box.height);
+            const float unitsPerPixel = 2 * radius * scale / std::max(hi.x - lo.x, 1.0f);
+            at -= (right * off.x + up * off.y) * unitsPerPixel;
+        }
+        n->SetLocalScale(eng::Vec3(std::max(scale, 1e-3f)));  // never a flat matrix, even hidden
+        n->SetLocalPosition(at);
     }
 };
 
-
-void BuildBackdrop(eng::SceneGraph& g) {
-    eng::Node* root = g.CreateNode("Backdrop");
-    root->SetLocalScale(eng::Vec3(1.5f));
-    root->AddComponent<MenuBackdropSpin>();
+MenuBackdropSpin* BuildBackdrop(eng::SceneGraph& g) {
+    eng::Node* spin = g.CreateNode("Backdrop");
+    auto* fit = spin->AddComponent<MenuBackdropSpin>();
+    eng::Node* root = g.CreateNode("Coil", spin);
+    fit->model = root;
     auto ground = std::make_shared<eng::Material>("Menu Ground", eng::Color(1, 1, 1, 1));
     eng::Node* patch = g.CreateNode("Meadow", root);
     patch->SetLocalPosition({0, -0.3f, 0});
@@ -107,6 +178,7 @@ void BuildBackdrop(eng::SceneGraph& g) {
         c.fieldOfView = 45;
         c.backgroundColor = {0.55f, 0.76f, 0.90f, 1};
     });
+    return fit;
 }
 
 
@@ -120,7 +192,8 @@ const eng::Color kDanger{0.93f, 0.42f, 0.36f, 1};
 struct MenuParts {
     eng::Ref<eng::Node> title, currency;
     // carousel
-    eng::Ref<eng::Node> levels, name, preview, previous, next, bestCaption, best, play, total, bar;
+    eng::Ref<eng::Node> levels, name, preview, previous, next, bestCaption, best, play, total, bar, daily;
+    eng::Ref<eng::Node> backdropRoom;  // empty: where the turning snake shows
     // settings
     eng::Ref<eng::Node> settings, settingsTitle, musicLabel, musicSlider, sfxLabel, sfxSlider, steering, moreOptions, wipe,
         settingsBack;
@@ -213,7 +286,8 @@ void BuildCarousel(eng::SceneGraph& g, eng::Node* canvas, MenuParts& p, LevelSel
     p.play = ActionButton(g, view, "Play", "Play", {0.5f, 0.5f}, {520, 150}, {0, 0}, kAccent, 80);
     sel.playButton = p.play;
     p.total = Text(g, view, "Total", "", kDim);
-    BuildDailyPanel(g, view);
+    p.daily = BuildDailyPanel(g, view);
+    p.backdropRoom = Child(g, view, "Backdrop Room", {0.5f, 0.5f}, {0.5f, 0.5f});
 
     // The menu's other screens and the journal.
     eng::Node* bar = Child(g, view, "Menu Buttons", {0.5f, 0}, {0.5f, 0});
@@ -420,17 +494,30 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
         Place(p.best.Get(), top, {600, 100}, {0, -1065}, k, 84);
         Place(p.play.Get(), top, {520, 150}, {0, -1210}, k, 80);
         Place(p.total.Get(), top, {900, 60}, {0, -1335}, k, 40);
+        Place(p.daily.Get(), top, {900, 170}, {0, -1480}, k, 46);
+        // The snake under the daily run's panel, as wide as the buttons it
+        // lies under like a floor (a phone's width leaves no room beside them).
+        const float height = size.y / k, below = 1565 + 20;
+        Place(p.backdropRoom.Get(), top, {1000, height - below}, {0, -below - (height - below) * 0.5f}, k);
     } else {
+        // Three columns: the preview between its arrows, the level's column,
+        // and the turning snake in what is left of the width. A window wider
+        // than the design moves the first two left, to give the snake room.
+        const float half = size.x / k * 0.5f;
+        const float dx = -std::clamp(half - 960, 0.0f, 150.0f), column = 290 + dx;
         Place(p.title.Get(), top, {900, 130}, {0, -85}, k, 104);
         Place(p.currency.Get(), {1, 1}, {380, 70}, {-230, -85}, k, 52);
-        Place(p.preview.Get(), mid, {720, 540}, {-430, 20}, k);
-        Place(p.previous.Get(), mid, {110, 200}, {-430 - 360 - 80, 20}, k, 90);
-        Place(p.next.Get(), mid, {110, 200}, {-430 + 360 + 80, 20}, k, 90);
-        Place(p.name.Get(), mid, {760, 100}, {480, 250}, k, 80);
-        Place(p.bestCaption.Get(), mid, {600, 60}, {480, 155}, k, 44);
-        Place(p.best.Get(), mid, {600, 100}, {480, 70}, k, 84);
-        Place(p.play.Get(), mid, {520, 150}, {480, -75}, k, 80);
-        Place(p.total.Get(), mid, {760, 60}, {480, -200}, k, 40);
+        Place(p.preview.Get(), mid, {640, 480}, {-500 + dx, 20}, k);
+        Place(p.previous.Get(), mid, {100, 180}, {-885 + dx, 20}, k, 84);
+        Place(p.next.Get(), mid, {100, 180}, {-115 + dx, 20}, k, 84);
+        Place(p.name.Get(), mid, {640, 100}, {column, 250}, k, 80);
+        Place(p.bestCaption.Get(), mid, {560, 60}, {column, 155}, k, 44);
+        Place(p.best.Get(), mid, {560, 100}, {column, 70}, k, 84);
+        Place(p.play.Get(), mid, {500, 150}, {column, -75}, k, 80);
+        Place(p.total.Get(), mid, {680, 60}, {column, -200}, k, 40);
+        Place(p.daily.Get(), mid, {700, 120}, {column, -290}, k, 40);
+        const float left = column + 370, right = half - 20;
+        Place(p.backdropRoom.Get(), mid, {std::max(right - left, 0.0f), 740}, {(left + right) * 0.5f, 10}, k);
     }
     // The row (or two rows) of menu buttons.
     if (eng::Node* bar = p.bar.Get()) {
@@ -545,7 +632,7 @@ void LayOutMenu(const MenuParts& p, eng::Vec2 size, bool portrait, float k) {
 void BuildMenuScene(eng::SceneGraph& g) {
     BuildPersistentManagers(g);
     eng::Lighting::Reset();
-    BuildBackdrop(g);
+    MenuBackdropSpin* backdrop = BuildBackdrop(g);
 
     eng::Node* canvas = g.CreateNode("Canvas");
     canvas->AddComponentWith<eng::Canvas>([](eng::Canvas& c) { c.matchWidthOrHeight = 0.5f; });
@@ -573,6 +660,7 @@ void BuildMenuScene(eng::SceneGraph& g) {
     sel->currencyLabel = currency;
 
     BuildCarousel(g, screens, p, *sel);
+    backdrop->room = p.backdropRoom;
     auto* menu = canvas->AddComponentWith<MenuController>([&](MenuController& m) {
         m.storeLink = MenuTexts::StoreLink();
         BuildSettings(g, screens, p, *sel, m);

@@ -10,6 +10,8 @@
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
 #include "game/foundation/StoredRecords.h"
+#include "game/journal/AchievementUIPopup.h"
+#include "game/journal/JournalCanvas.h"
 #include "game/scenes/UIKit.h"
 #include "game/snake/GameManager.h"
 #include "game/snake/TutorialScript.h"
@@ -94,6 +96,12 @@ void PauseOverlay::Awake() {
 
 void PauseOverlay::Show(bool paused) {
     if (eng::Node* s = screen.Get()) s->SetActive(paused);
+    // A grant's pop-up sliding in under the clock would sit behind the
+    // title: it goes, as the run it celebrated has stopped.
+    if (paused)
+        if (JournalCanvas* journal = JournalCanvas::Instance.Get())
+            if (auto* popup = journal->GetNode()->GetComponentInChildren<AchievementUIPopup>(true))
+                if (eng::AnimationPlayer* a = popup->animator.Get()) a->Stop();
     if (paused)
         if (eng::Node* r = resume.Get()) eng::ui::SetSelected(r);
     if (paused)

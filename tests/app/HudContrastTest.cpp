@@ -2,7 +2,9 @@
 // rendered frame of a level, their digits against the plate behind them
 // hold a contrast ratio of at least 4.5:1 (the usual bar for text), the
 // clock white and red alike, with the frame behind the plate filled by each
-// ground palette's top colour in turn, as every level's look tints it.
+// ground palette's top colour in turn, as every level's look tints it. A
+// pickup's popup, which has no plate, holds it against its own outline
+// through most of its fade.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,10 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/UIDrawList.h"
 #include "engine/render/Screen.h"
 #include "engine/render/UIImage.h"
 #include "engine/render/UIRect.h"
@@ -29,6 +35,8 @@
 #include "engine/render/gl/ScreenCapture.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/storage/DataFolder.h"
+#include "game/snake/PlayerController.h"
+#include "game/snake/PopupText.h"
 #include "game/snake/Timer.h"
 #include "game/world/content/ContentData.h"
 #include "tests/support/DrawnFrames.h"
@@ -38,6 +46,19 @@ namespace {
 double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double Luminance(const uint8_t* p) {
     return 0.2126 * Linear(p[0] / 255.0) + 0.7152 * Linear(p[1] / 255.0) + 0.0722 * Linear(p[2] / 255.0);
+}
+
+// A text without a plate: its outline's darkest pixels against its fill's
+// brightest, what lets the glyphs be told apart from whatever is behind.
+double ContrastOfGlyphs(const std::vector<uint8_t>& px, int width, eng::Rect r) {
+    std::vector<double> l;
+    for (int y = int(r.y); y < int(r.y + r.height); ++y)
+        for (int x = int(r.x); x < int(r.x + r.width); ++x)
+            l.push_back(Luminance(&px[(size_t(y) * size_t(width) + size_t(x)) * 4]));
+    if (l.size() < 100) return 0;
+    std::sort(l.begin(), l.end());
+    const double dark = l[l.size() / 50], light = l[l.size() - 1 - l.size() / 50];
+    return (light + 0.05) / (dark + 0.05);
 }
 
 // The plate is what most of its rectangle shows; the digits are its
@@ -155,6 +176,64 @@ TEST_F(HudContrast, TheCountdownReadsOnItsPlateOverEveryGroundPalette) {
         worst = std::min(worst, contrast);
     }
     std::printf("the countdown's lowest contrast over %zu grounds: %.2f:1\n", GroundTops().size(), worst);
+}
+
+TEST_F(HudContrast, APickupsPopupReadsOverEveryGroundUntilItsLastMoments) {
+    for (int i = 0; i < 60 * 14; ++i) rt->Tick(1.0f / 60.0f);
+    auto* player = rt->Scene().FindObjectOfType<tarrowin::PlayerController>();
+    ASSERT_TRUE(player);
+    eng::Node* popup = player->SpawnPopup(nullptr);
+    ASSERT_TRUE(popup);
+    popup->GetComponent<tarrowin::PopupText>()->Init("+5s");
+    rt->Tick(1.0f / 60.0f);
+    auto* text = popup->GetComponent<eng::TextMesh>();
+    ASSERT_TRUE(text);
+    // Only the sky behind it, in the ground's colour: the world is hidden.
+    std::vector<eng::MeshRenderer*> meshes;
+    rt->Scene().FindObjectsOfType(meshes);
+    for (auto* m : meshes) m->enabled = false;
+    std::vector<eng::TrailRenderer*> trails;
+    rt->Scene().FindObjectsOfType(trails);
+    for (auto* t : trails) t->enabled = false;
+    // Where its glyphs land, as the renderer faces them to the camera.
+    eng::Camera* camera = eng::Camera::Main();
+    ASSERT_TRUE(camera);
+    std::vector<eng::GlyphQuad> glyphs;
+    eng::BuildTextMeshQuads(*text, glyphs);
+    ASSERT_FALSE(glyphs.empty());
+    const eng::Mat4& m = popup->LocalToWorld();
+    const eng::Vec3 origin(m[3]);
+    const eng::Vec3 right = camera->GetNode()->Right() * glm::length(eng::Vec3(m[0]));
+    const eng::Vec3 up = camera->GetNode()->Up() * glm::length(eng::Vec3(m[1]));
+    eng::Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (const eng::GlyphQuad& g : glyphs)
+        for (eng::Vec2 c : {g.position.Min(), g.position.Max()}) {
+            const eng::Vec3 p = camera->WorldToScreenPoint(origin + right * c.x + up * c.y, size);
+            lo = glm::min(lo, eng::Vec2(p.x, p.y));
+            hi = glm::max(hi, eng::Vec2(p.x, p.y));
+        }
+    lo = glm::max(lo - 3.0f, eng::Vec2(0, 0));
+    hi = glm::min(hi + 3.0f, size - 1.0f);
+    ASSERT_GT(hi.x - lo.x, 10.0f) << "the popup shows on the screen";
+    const eng::Rect box{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    const eng::Color colour = text->color;
+    // The fade runs the text's alpha from 1 to 0: until three quarters of
+    // its life it holds the text bar, and it still reads near its end.
+    double worst = 100;
+    for (const auto& [alpha, least] : {std::pair{1.0f, 4.5}, {0.5f, 4.5}, {0.25f, 4.5}, {0.15f, 3.0}}) {
+        text->color = {colour.x, colour.y, colour.z, alpha};
+        for (const auto& [name, top] : GroundTops()) {
+            SCOPED_TRACE(name + " at alpha " + std::to_string(alpha));
+            camera->backgroundColor = top;
+            renderer.Render(size);
+            const auto frame = eng::gl::ReadFramebuffer(int(size.x), int(size.y));
+            const double contrast = ContrastOfGlyphs(frame, int(size.x), box);
+            EXPECT_GE(contrast, least);
+            if (contrast < least) eng::gl::WritePNG(dir.Path() / ("popup " + name + ".png"), int(size.x), int(size.y), frame);
+            if (alpha == 0.25f) worst = std::min(worst, contrast);
+        }
+    }
+    std::printf("the popup's lowest contrast three quarters through its fade: %.2f:1\n", worst);
 }
 
 }  // namespace

@@ -273,7 +273,10 @@ void main() {
 }
 )";
 
-// Text in the world, with a dark outline so it reads over any ground.
+// Text in the world, with a dark outline so it reads over any ground. A
+// fading text (a pickup's popup) stays nearly solid through most of its
+// fade and goes in its last moments, and its outline outlasts its fill, so
+// it never turns a pale ghost over snow or sand.
 inline constexpr const char* kText3DFragment = R"(#version 300 es
 precision highp float;
 in vec4 v_color;
@@ -286,12 +289,15 @@ out vec4 o_color;
 void main() {
     float d = texture(u_tex, v_uv).a;
     float w = max(fwidth(d), 1e-4) * 0.75;
+    float gone = 1.0 - clamp(v_color.a, 0.0, 1.0);
+    float solid = 1.0 - gone * gone * gone;
     float fill = smoothstep(u_edge - w, u_edge + w, d);
-    float outline = smoothstep(u_edge - 0.22, u_edge - 0.08, d) * 0.9;
-    float a = fill + outline * (1.0 - fill);
+    float outline = smoothstep(u_edge - 0.32, u_edge - 0.1, d) * 0.92;
+    float f = fill * solid, o = outline * (1.0 - fill) * sqrt(solid);
+    float a = f + o;
     if (a <= 0.0) discard;
-    vec3 rgb = (v_color.rgb * fill + vec3(0.04, 0.05, 0.09) * outline * (1.0 - fill)) / a;
-    o_color = vec4(mix(rgb, u_fogColor, v_fog), v_color.a * a);
+    vec3 rgb = (v_color.rgb * f + vec3(0.04, 0.05, 0.09) * o) / a;
+    o_color = vec4(mix(rgb, u_fogColor, v_fog), a);
 }
 )";
 

@@ -90,6 +90,47 @@ TEST_F(Focus, ArrowsWalkTheReachableControlsAndEnterPressesTheFocus) {
     (void)bottomRight;
 }
 
+TEST_F(Focus, ArrowsGoWhereTheEyeExpectsOrStay) {
+    // The carousel's shape: a banner above, an arrow beside a wide Play
+    // button, a row of six buttons under them whose last one starts just
+    // past Play's right edge.
+    auto button = [&](const char* name, Vec2 corner, Vec2 size) {
+        Node* n = Element(name, corner, size);
+        n->AddComponent<UIButton>();
+        return n;
+    };
+    Node* banner = button("banner", {300, 1700}, {480, 150});
+    Node* arrow = button("arrow", {400, 1000}, {100, 200});
+    Node* play = button("play", {610, 1000}, {260, 150});
+    Node* row[6];
+    const char* names[] = {"store", "settings", "credits", "boards", "journal", "quit"};
+    for (int i = 0; i < 6; ++i) row[i] = button(names[i], {10 + 175.0f * float(i), 600}, {160, 100});
+    const struct {
+        Node* from;
+        eng::Key key;
+        Node* lands;
+        const char* why;
+    } cases[] = {
+        {play, Key::Right, play, "the last button of the row is below, not to the right"},
+        {play, Key::Left, arrow, "in line"},
+        {arrow, Key::Right, play, "in line"},
+        {play, Key::Down, row[4], "the one most nearly under it"},
+        {row[5], Key::Up, play, "just aside and nearest, before the banner"},
+        {row[1], Key::Up, arrow, "just aside"},
+        {row[0], Key::Up, banner, "the arrow and Play are too far aside"},
+        {row[0], Key::Right, row[1], "along the row"},
+        {row[5], Key::Right, row[5], "the row's end"},
+        {row[0], Key::Left, row[0], "the row's start"},
+        {play, Key::Up, banner, "in line"},
+        {banner, Key::Up, banner, "nothing above"},
+    };
+    for (const auto& c : cases) {
+        ui::SetSelected(c.from);
+        Key(c.key);
+        EXPECT_EQ(ui::Selected(), c.lands) << c.from->name << " -> " << c.lands->name << ": " << c.why;
+    }
+}
+
 TEST_F(Focus, AFocusedSliderTakesLeftAndRightAndTheRingShowsOnlyAfterKeys) {
     Node* n = Element("slider", {100, 1000}, {800, 60});
     auto* slider = n->AddComponent<UISlider>();

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "engine/loop/Runtime.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenGroup.h"
@@ -96,6 +99,46 @@ const eng::Node* Find(eng::SceneGraph& g, const char* path) {
     return nullptr;
 }
 
+// The picture of the menu's turning snake and its ground: every corner of
+// every mesh under the backdrop, through the camera.
+void Project(const eng::Node* n, const eng::Camera& cam, eng::Vec2 screen, eng::Vec2& lo, eng::Vec2& hi) {
+    if (!n->ActiveSelf()) return;
+    if (const auto* m = n->GetComponent<eng::MeshRenderer>(); m && m->GetMesh()) {
+        const eng::Bounds& b = m->GetMesh()->bounds;
+        for (int c = 0; c < 8; ++c) {
+            const eng::Vec3 local(c & 1 ? b.max.x : b.min.x, c & 2 ? b.max.y : b.min.y, c & 4 ? b.max.z : b.min.z);
+            const eng::Vec3 p = cam.WorldToScreenPoint(n->TransformPoint(local), screen);
+            lo = glm::min(lo, eng::Vec2(p.x, p.y));
+            hi = glm::max(hi, eng::Vec2(p.x, p.y));
+        }
+    }
+    for (const eng::Node* child : n->Children()) Project(child, cam, screen, lo, hi);
+}
+
+// Across a wide window the snake stands clear of every text and control of
+// the carousel; on a tall one it lies under the daily run's panel, behind
+// the menu's buttons only.
+void CheckBackdrop(eng::SceneGraph& g, const eng::Node* carousel, eng::Vec2 screen, const std::string& what) {
+    const eng::Camera* cam = eng::Camera::Main();
+    const eng::Node* backdrop = nullptr;
+    for (const eng::Node* r : g.Roots())
+        if (r->name == "Backdrop") backdrop = r;
+    ASSERT_TRUE(cam && backdrop) << what;
+    eng::Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    Project(backdrop, *cam, screen, lo, hi);
+    ASSERT_LT(lo.x, hi.x) << what << ": the snake shows";
+    EXPECT_GT(hi.x - lo.x, screen.y * 0.2f) << what << ": big enough to see";
+    std::vector<Element> e;
+    Collect(carousel, screen, e);
+    const eng::Node* bar = carousel->FindChild("Menu Buttons");
+    for (const Element& a : e) {
+        if (screen.y >= screen.x && Above(bar, a.node)) continue;
+        const float w = std::min(hi.x, a.rect.x + a.rect.width) - std::max(lo.x, a.rect.x);
+        const float h = std::min(hi.y, a.rect.y + a.rect.height) - std::max(lo.y, a.rect.y);
+        EXPECT_FALSE(w > 0.5f && h > 0.5f) << what << ": the snake is behind " << Path(a.node);
+    }
+}
+
 }  // namespace
 
 TEST(Layout, EveryScreenFitsEveryWindowShape) {
@@ -103,7 +146,8 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
     eng::KeyValueStore store(dir.Path() / "prefs.json");
     eng::KeyValueStore* previous = eng::KeyValueStore::SetCurrent(&store);
     store.SetInt("tutorialSkipped", 1);
-    const eng::Vec2 sizes[] = {{360, 640}, {640, 360}, {1280, 720}, {720, 1280}, {2560, 1440}, {360, 780}, {390, 844}};
+    const eng::Vec2 sizes[] = {{360, 640},  {640, 360},  {1280, 720}, {720, 1280}, {2560, 1440},
+                               {360, 780},  {390, 844},  {844, 390},  {1920, 1080}, {1080, 1920}};
     // The house banner shows on the menu: every screen there leaves it room.
     eng::services::HouseAdvertising ads(ServicesConfig::Get().houseBanner);
     eng::services::Advertising::Install(&ads);
@@ -122,6 +166,7 @@ TEST(Layout, EveryScreenFitsEveryWindowShape) {
             const eng::Node* banner = Find(g, "Banner");
             ASSERT_TRUE(banner && banner->ActiveSelf()) << "the house banner shows on the menu";
             Check(Find(g, "Levels"), size, at + " carousel", banner);
+            CheckBackdrop(g, Find(g, "Levels"), size, at + " carousel");
             // Every screen in turn, through the menu actions, after its fade.
             for (auto [action, screen] : {std::pair{"Settings", "Settings Screen"}, {"Credits", "Credits Screen"},
                                           {"Store", "Store Screen"}}) {

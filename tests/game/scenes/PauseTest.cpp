@@ -15,6 +15,9 @@
 #include "game/frontend/MenuController.h"
 #include "game/scenes/PauseOverlay.h"
 #include "game/foundation/StoredRecords.h"
+#include "game/journal/AchievementUIPopup.h"
+#include "game/journal/JournalCanvas.h"
+#include "game/journal/JournalScreens.h"
 #include "game/snake/GameManager.h"
 #include "game/snake/TutorialScript.h"
 #include "game/world/WorldObjects.h"
@@ -166,6 +169,21 @@ TEST_F(Pause, SoundHoldsWhilePausedAndGoesOnWhereItWas) {
     rt.Run(6, 1.0f / 60);
     EXPECT_GT(source->Time(), before);
     EXPECT_LT(source->Time(), before + 0.2f);
+}
+
+TEST_F(Pause, PausingSendsAGrantsPopUpAway) {
+    // It would sit behind the pause screen's title.
+    JournalCanvas* journal = BuildJournalCanvas(rt.Scene());
+    rt.Tick(1.0f / 60);
+    auto* popup = journal->GetNode()->GetComponentInChildren<AchievementUIPopup>(true);
+    ASSERT_TRUE(popup);
+    popup->SetAchievementValues(Achievement{});
+    for (int i = 0; i < 30; ++i) rt.Tick(1.0f / 60);
+    ASSERT_TRUE(popup->Showing());
+    EXPECT_TRUE(control->OnEscape());
+    EXPECT_FALSE(popup->Showing());
+    control->OnEscape();
+    rt.Scene().Remove(journal->GetNode());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The services as the menu scene carries them: the house banner at the top,
 // reached by touch and keys; the credits' two store links; the service
-// achievements' start-up; and "back" closing the leaderboard screen alone.
+// achievements' start-up; "back" closing the leaderboard screen alone; and
+// the keys' focus going with the menu's screens as they open and close.
+#include <string>
+
 #include "engine/render/Canvas.h"
 #include "engine/render/Screen.h"
 #include "engine/render/UIButton.h"
@@ -139,6 +142,48 @@ TEST_F(MenuServices, BackClosesTheLeaderboardScreenAndNothingUnderIt) {
     EXPECT_EQ(eng::ui::Selected(), opener) << "the keys go on from where they were";
     Key(eng::Key::Escape);
     EXPECT_TRUE(ConfirmationDialogue::Open()) << "with the screen closed, back on the menu asks to quit";
+}
+
+// Into the first control of the screen that opens, and back to the button
+// that opened it when it closes, so arrows and a pad go on from where the eye is.
+TEST_F(MenuServices, AMenuScreenTakesTheKeysAndGivesThemBackToItsButton) {
+    auto screen = [&](const std::string& path) { return Named("Canvas", ("Screens/" + path).c_str()); };
+    auto press = [&](eng::Key k) {
+        Key(k);
+        rt.Run(60, 1.0f / 60);  // past the press feedback and the screens' fades
+    };
+    const struct {
+        const char* opener;
+        const char* first;
+    } screens[] = {
+        {"Levels/Menu Buttons/Settings", "Settings Screen/Page 1/Music Slider"},
+        {"Levels/Menu Buttons/Credits", "Credits Screen/RateTarrowin"},
+        {"Levels/Menu Buttons/Store", "Store Screen/Looks/Tile Classic"},  // made as it first opens
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.opener);
+        eng::Node* opener = screen(s.opener);
+        ASSERT_TRUE(opener);
+        eng::ui::SetSelected(opener);
+        press(eng::Key::Enter);
+        eng::Node* first = screen(s.first);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(eng::ui::Selected(), first);
+        press(eng::Key::Escape);
+        EXPECT_EQ(eng::ui::Selected(), opener);
+    }
+    // The settings' second page: onto its first option, and back onto the
+    // button that led there.
+    eng::Node* more = screen("Settings Screen/Page 1/SettingsPage");
+    ASSERT_TRUE(more);
+    eng::ui::SetSelected(screen("Levels/Menu Buttons/Settings"));
+    press(eng::Key::Enter);
+    eng::ui::SetSelected(more);
+    press(eng::Key::Enter);
+    EXPECT_EQ(eng::ui::Selected(), screen("Settings Screen/Page 2/ToggleQuickRestart"));
+    eng::ui::SetSelected(screen("Settings Screen/Page 2/SettingsPage"));
+    press(eng::Key::Enter);
+    EXPECT_EQ(eng::ui::Selected(), more);
 }
 
 }  // namespace
