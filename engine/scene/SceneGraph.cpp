@@ -84,12 +84,11 @@ Node* SceneGraph::CopyTree(const Node& original, Node* parent, CloneMap& map) {
     n->localScale_ = original.localScale_;
     n->parent_ = parent;
     if (parent) parent->AddChild(n);
-    // Room for one more: a copy often gets a component of its own (a pool's
-    // mark, a chunk's draw group). Only recycled nodes take kept lists: the
-    // heap lays the others' out next to them.
-    const size_t components = original.components_.size() + 1;
-    if (n->storageRecycled_) spareComponents_.Fit(n->components_, components);
-    else n->components_.reserve(components);
+    // Only recycled nodes take kept lists (the heap lays the others' out
+    // next to them), with room for one more component: a chunk adds its
+    // draw group.
+    if (n->storageRecycled_) spareComponents_.Fit(n->components_, original.components_.size() + 1);
+    else n->components_.reserve(original.components_.size());
     for (const auto& c : original.components_) {
         std::unique_ptr<Component> copy = c->Clone();
         copy->node_ = n;
