@@ -12,10 +12,12 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Recycler.h"
 
 namespace eng {
 
-class RenderGroup final : public ComponentOf<RenderGroup> {
+// Made and removed with every streamed chunk: its storage is recycled.
+class RenderGroup final : public ComponentOf<RenderGroup>, public recycle::RecycledStorage<RenderGroup> {
 public:
     RenderGroup() = default;
     explicit RenderGroup(const Bounds& localBounds) : bounds(localBounds) {}

@@ -42,6 +42,11 @@ void Node::AddChild(Node* child) {
     children_.push_back(child);
 }
 
+void Node::ReserveChildren(size_t n) {
+    if (graph_ && storageRecycled_) graph_->spareChildren_.Fit(children_, n);  // a torn-down chunk's list
+    else children_.reserve(n);
+}
+
 void Node::SetChildOrderKept(bool kept) {
     childOrderKept_ = kept;
     if (!kept)  // slots go stale while the order is kept

@@ -77,7 +77,7 @@ public:
     Node* Root();
     // Room for that many children, so a node filled in steps (a chunk) does
     // not regrow its list while it fills.
-    void ReserveChildren(size_t n) { children_.reserve(n); }
+    void ReserveChildren(size_t n);
     // A node whose child order no one reads (a pool's shelf of parked
     // nodes, a chunk's blocks) lets a leaving child's place go to its last
     // child: O(1) instead of a search and a shift of the rest, which made
@@ -85,6 +85,11 @@ public:
     // order (the default). Copies of a template keep its choice.
     void SetChildOrderKept(bool kept);
     bool ChildOrderKept() const { return childOrderKept_; }
+    // A node copied and removed all the time (a streamed chunk's root): its
+    // copies' storage is recycled (engine/scene/Recycler.h). Off for the
+    // rest, whose storage the heap lays out next to their components.
+    void SetStorageRecycled(bool recycled) { storageRecycled_ = recycled; }
+    bool StorageRecycled() const { return storageRecycled_; }
     bool IsDescendantOf(const Node* ancestor) const;
 
     // --- activity
@@ -185,6 +190,7 @@ private:
     bool parkedInHierarchy_ = false;
     Node* parent_ = nullptr;
     bool childOrderKept_ = true;
+    bool storageRecycled_ = false;
     uint32_t childSlot_ = 0;  // where it sits in its parent's list, kept up to date when that list is loose
     std::vector<std::unique_ptr<Component>> components_;
 
@@ -271,6 +277,7 @@ public:
         return r;
     }
     size_t Size() const { return pairs_.size(); }
+    void Clear() { pairs_.clear(); }  // keeps its room for the next copy
     // Lets the copy at position i point its references into the new tree.
     void RemapAt(size_t i) const {
         if (auto* c = dynamic_cast<Component*>(pairs_[i].second)) c->RemapReferences(*this);

@@ -9,6 +9,8 @@ namespace eng {
 namespace {
 SceneGraph* g_current = nullptr;
 
+using NodeStorage = recycle::FreeList<sizeof(Node), alignof(Node)>;
+
 void EraseValue(std::vector<Node*>& v, Node* n) {
     auto it = std::find(v.begin(), v.end(), n);
     if (it != v.end()) v.erase(it);
@@ -64,7 +66,8 @@ void SceneGraph::DetachRoot(Node* n) { EraseValue(roots_, n); }
 
 Node* SceneGraph::CopyTree(const Node& original, Node* parent, CloneMap& map) {
     Membership m = parent ? parent->GetMembership() : Membership::Scene;
-    Node* n = new Node(this, original.name, m);
+    Node* n = original.storageRecycled_ ? new (NodeStorage::Take()) Node(this, original.name, m)
+                                        : new Node(this, original.name, m);
     ++nodeCount_;
     map.Add(&original, n);
     n->tag = original.tag;
@@ -72,6 +75,7 @@ Node* SceneGraph::CopyTree(const Node& original, Node* parent, CloneMap& map) {
     n->active_ = original.active_;
     n->parked_ = original.parked_;
     n->childOrderKept_ = original.childOrderKept_;
+    n->storageRecycled_ = original.storageRecycled_;
     // The copy's cached flags follow its own parent, not the original's.
     n->activeInHierarchy_ = n->active_ && (!parent || parent->activeInHierarchy_);
     n->parkedInHierarchy_ = n->parked_ || (parent && parent->parkedInHierarchy_);
@@ -80,7 +84,11 @@ Node* SceneGraph::CopyTree(const Node& original, Node* parent, CloneMap& map) {
     n->localScale_ = original.localScale_;
     n->parent_ = parent;
     if (parent) parent->AddChild(n);
-    n->components_.reserve(original.components_.size());
+    // Only recycled nodes take kept lists (the heap lays the others' out
+    // next to them), with room for one more component: a chunk adds its
+    // draw group.
+    if (n->storageRecycled_) spareComponents_.Fit(n->components_, original.components_.size() + 1);
+    else n->components_.reserve(original.components_.size());
     for (const auto& c : original.components_) {
         std::unique_ptr<Component> copy = c->Clone();
         copy->node_ = n;
@@ -89,16 +97,30 @@ Node* SceneGraph::CopyTree(const Node& original, Node* parent, CloneMap& map) {
         map.Add(c.get(), copy.get());
         n->components_.push_back(std::move(copy));
     }
-    n->children_.reserve(original.children_.size());
+    if (n->storageRecycled_) spareChildren_.Fit(n->children_, original.children_.size());
+    else n->children_.reserve(original.children_.size());
     for (Node* child : original.children_) CopyTree(*child, n, map);
     return n;
 }
 
+CloneMap& SceneGraph::BeginCopy(CloneMap& own) {
+    if (copying_) return own;
+    copying_ = true;
+    copyMap_.Clear();
+    return copyMap_;
+}
+
+void SceneGraph::EndCopy(CloneMap& used) {
+    if (&used == &copyMap_) copying_ = false;
+}
+
 Node* SceneGraph::Instantiate(const Node& original, Node* parent) {
-    CloneMap map;
+    CloneMap own;
+    CloneMap& map = BeginCopy(own);
     Node* n = CopyTree(original, nullptr, map);
     n->MarkDirty();
     for (size_t i = 0; i < map.Size(); ++i) map.RemapAt(i);
+    EndCopy(map);
     if (parent) {
         n->parent_ = parent;
         parent->AddChild(n);
@@ -113,12 +135,14 @@ Node* SceneGraph::Instantiate(const Node& original, Node* parent) {
 
 Node* SceneGraph::Instantiate(const Node& original, const Vec3& position, const Quat& rotation, Node* parent) {
     // Placed before Awake runs, as a copy made at a position would be.
-    CloneMap map;
+    CloneMap own;
+    CloneMap& map = BeginCopy(own);
     Node* n = CopyTree(original, nullptr, map);
     n->localPosition_ = position;
     n->localRotation_ = rotation;
     n->MarkDirty();
     for (size_t i = 0; i < map.Size(); ++i) map.RemapAt(i);
+    EndCopy(map);
     roots_.push_back(n);
     if (parent) n->SetParent(parent, true);
     if (n->GetMembership() != Membership::Template && n->ActiveInHierarchy()) AwakeTree(n);
@@ -202,7 +226,14 @@ void SceneGraph::DeleteTree(Node* n) {
     n->children_.clear();
     n->components_.clear();
     --nodeCount_;
-    delete n;
+    if (n->storageRecycled_) {
+        spareChildren_.Keep(n->children_);
+        spareComponents_.Keep(n->components_);
+        n->~Node();
+        NodeStorage::Give(n);
+    } else {
+        delete n;
+    }
 }
 
 void SceneGraph::PurgeLists() {

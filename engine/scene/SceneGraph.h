@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Recycler.h"
 
 namespace eng {
 
@@ -93,6 +94,10 @@ private:
     template <class T> static void Collect(const Node* n, std::vector<T*>& out, bool includeInactive);
     template <class T> static T* FindFirst(const Node* n, bool includeInactive);
     void DoLoad(int buildIndex);
+    // The lookup of one copy; a copy made while another is under way (never
+    // so far) gets its own.
+    CloneMap& BeginCopy(CloneMap& own);
+    void EndCopy(CloneMap& used);
 
     std::vector<Node*> roots_;
     std::vector<Component*> update_, fixed_, late_, pendingStart_;
@@ -106,6 +111,11 @@ private:
     size_t nodeCount_ = 0;
     bool needsPurge_ = false;
     SceneGraph* previous_;
+    // Lists of removed recycled nodes, for the next ones.
+    recycle::SpareVectors<Node*> spareChildren_;
+    recycle::SpareVectors<std::unique_ptr<Component>> spareComponents_;
+    CloneMap copyMap_;
+    bool copying_ = false;
 };
 
 template <class T> void SceneGraph::Collect(const Node* n, std::vector<T*>& out, bool includeInactive) {

@@ -19,7 +19,27 @@ using Ext = CustomStaticExtensions;
 }
 
 namespace {
-constexpr size_t kReserve = 384;
+// A chunk takes 225 floors and about 80 to 200 objects.
+constexpr size_t kReserve = 512;
+// Block lists of torn-down chunks, with their room, for the next chunks.
+// Never destroyed: a chunk may go after the statics (a scene held by one).
+std::vector<std::vector<eng::Node*>>& SpareBlockLists() {
+    static auto* lists = [] {
+        auto* l = new std::vector<std::vector<eng::Node*>>();
+        l->reserve(32);
+        return l;
+    }();
+    return *lists;
+}
+}  // namespace
+
+ChunkGenerator::~ChunkGenerator() {
+    if (chunkBlocks.capacity() < kReserve) return;
+    std::vector<std::vector<eng::Node*>>& spare = SpareBlockLists();
+    if (spare.size() < spare.capacity()) {
+        chunkBlocks.clear();
+        spare.push_back(std::move(chunkBlocks));
+    }
 }
 
 eng::Bounds ChunkGenerator::ChunkDrawBounds() {
@@ -48,9 +68,14 @@ void ChunkGenerator::Init(int globalX, int gloablY, int localX, int localY) {
         for (int& cell : column) cell = 0;
     for (auto& column : baseDue_)
         for (bool& due : column) due = true;
-    // A chunk takes 225 floors and about 80 objects: room for all of them,
-    // so building a chunk never regrows its lists mid-stream.
+    // Room for all of its blocks, so building a chunk never regrows its
+    // lists mid-stream.
     chunkBlocks.clear();
+    if (std::vector<std::vector<eng::Node*>>& spare = SpareBlockLists();
+        chunkBlocks.capacity() < kReserve && !spare.empty()) {
+        chunkBlocks.swap(spare.back());
+        spare.pop_back();
+    }
     chunkBlocks.reserve(kReserve);
     if (eng::Node* n = GetNode()) n->ReserveChildren(kReserve);
 }

@@ -12,6 +12,7 @@
 #include "engine/core/MathTypes.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Recycler.h"
 #include "game/world/BlockType.h"
 
 namespace eng {
@@ -32,9 +33,16 @@ struct ChunkInfo {
     int obstacle = -1;  // 0..6: BigObstacle7x7 .. Extra1x1Props
 };
 
-class ChunkGenerator final : public eng::ComponentOf<ChunkGenerator> {
+// Made and removed with every streamed chunk: its storage is recycled.
+class ChunkGenerator final : public eng::ComponentOf<ChunkGenerator>,
+                             public eng::recycle::RecycledStorage<ChunkGenerator> {
 public:
     static constexpr int kSize = 15;
+
+    ChunkGenerator() = default;
+    ChunkGenerator(const ChunkGenerator&) = default;
+    ChunkGenerator& operator=(const ChunkGenerator&) = default;
+    ~ChunkGenerator() override;
 
     // --- tuning (each chunk template carries its own values)
     float noiseScale = 0.25f;

@@ -100,6 +100,9 @@ void MapGenerator::PopulateAdjacentChunks(bool immediateGeneration) {
                 eng::Log::Error("The map has no chunk template; chunk ", key, " is not built.");
                 continue;
             }
+            // Chunks come and go at every step of the snake: their storage is
+            // recycled, so building one takes nothing from the heap.
+            _chunkTemplate->SetStorageRecycled(true);
             eng::Node* chunk = scene->Instantiate(*_chunkTemplate, at, eng::QuatIdentity());
             ChunkGenerator* gen = chunk->GetComponent<ChunkGenerator>();
             if (!gen) {

@@ -56,18 +56,23 @@ void ObjectPool::TrueInstantiateNewObject() {
     eng::Node* node = scene->Instantiate(*tpl);
     node->SetPosition(offscreenPosition);
     node->SetParent(mainPoolRoot.Get(), true);
-    node->AddComponent<PoolMember>()->poolId = id_;
+    PoolMember* member = node->AddComponent<PoolMember>();
+    member->poolId = id_;
     available.push_back(node);
     // Each animation keeps one tween for as long as the node lives, parked
     // or not: room for it is made now, while the level warms up.
     int tweens = 0;
-    if (auto* path = FirstAnimation<eng::PathAnimation>(node)) {
+    auto* path = FirstAnimation<eng::PathAnimation>(node);
+    auto* anim = FirstAnimation<eng::TweenAnimation>(node);
+    member->path = path;
+    member->tween = anim;
+    if (path) {
         path->Pause();
         path->SetUpdateInPhysicsSteps(true);
         path->SetDelay(eng::Random::Range(0.0f, 1.0f));
         ++tweens;
     }
-    if (auto* anim = FirstAnimation<eng::TweenAnimation>(node)) {
+    if (anim) {
         anim->Pause();
         anim->SetUpdateInPhysicsSteps(true);
         anim->SetDelay(eng::Random::Range(0.0f, 1.0f));
@@ -93,8 +98,8 @@ eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Quat rotation, eng::
     used.push_back(node);
     if (node->CompareTag("Pickup"))
         if (auto* sphere = node->GetComponent<eng::SphereCollider>()) sphere->enabled = true;
-    if (auto* path = FirstAnimation<eng::PathAnimation>(node)) path->Restart(true);
-    if (auto* anim = FirstAnimation<eng::TweenAnimation>(node)) anim->Restart(true);
+    if (eng::PathAnimation* path = member->path.Get()) path->Restart(true);
+    if (eng::TweenAnimation* anim = member->tween.Get()) anim->Restart(true);
     return node;
 }
 
@@ -116,8 +121,8 @@ bool ObjectPool::Destroy(eng::Node* gameObject) {
     gameObject->SetPosition(offscreenPosition);
     available.push_back(gameObject);
     gameObject->SetParent(mainPoolRoot.Get(), true);
-    if (auto* path = FirstAnimation<eng::PathAnimation>(gameObject)) path->Pause();
-    if (auto* anim = FirstAnimation<eng::TweenAnimation>(gameObject)) anim->Pause();
+    if (eng::PathAnimation* path = m->path.Get()) path->Pause();
+    if (eng::TweenAnimation* anim = m->tween.Get()) anim->Pause();
     return true;
 }
 

@@ -11,6 +11,11 @@
 #include "engine/scene/Node.h"
 #include "engine/tween/Tween.h"
 
+namespace eng {
+class PathAnimation;
+class TweenAnimation;
+}  // namespace eng
+
 namespace tarrowin {
 
 // Marks a node as made by a pool and where it stands in the pool's list of
@@ -18,6 +23,10 @@ namespace tarrowin {
 struct PoolMember final : eng::ComponentOf<PoolMember> {
     uint32_t poolId = 0;
     int usedIndex = -1;  // -1: parked
+    // The node's first path and tween animations, found once when the pool
+    // made it, so handing it out and back walks no subtree.
+    eng::Ref<eng::PathAnimation> path;
+    eng::Ref<eng::TweenAnimation> tween;
     PoolMember() = default;
     PoolMember(const PoolMember& o) : ComponentOf(o) {}  // a copy belongs to no pool
 };

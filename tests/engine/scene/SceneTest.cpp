@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneGraph.h"
+#include "tests/support/AllocCounter.h"
 
 using namespace eng;
 
@@ -28,6 +29,14 @@ struct Holder : ComponentOf<Holder> {
 };
 
 struct Data : ComponentOf<Data> {
+    int value = 0;
+};
+
+struct Streamed : ComponentOf<Streamed>, recycle::RecycledStorage<Streamed> {
+    int value = 0;
+    std::vector<int> list;
+};
+struct StreamedMark : ComponentOf<StreamedMark>, recycle::RecycledStorage<StreamedMark> {
     int value = 0;
 };
 
@@ -415,4 +424,48 @@ TEST_F(Fixture, ALooseChildListLosesExactlyTheLeavingChildAndCopiesKeepTheChoice
     tpl->SetChildOrderKept(false);
     EXPECT_FALSE(scene.Instantiate(*tpl)->ChildOrderKept());
     EXPECT_TRUE(other->ChildOrderKept());
+}
+
+TEST_F(Fixture, ARecycledCopyIsANewObjectInReusedStorageAndTakesNothingFromTheHeap) {
+    Node* tpl = scene.CreateTemplate("chunk");
+    tpl->SetStorageRecycled(true);
+    tpl->AddComponent<Streamed>()->value = 3;
+    Node* before = scene.CreateNode("before");
+
+    auto copy = [&] {
+        Node* n = scene.Instantiate(*tpl);
+        n->ReserveChildren(200);
+        n->AddComponent<StreamedMark>();
+        return n;
+    };
+    Node* first = copy();
+    first->GetComponent<Streamed>()->value = 9;
+    first->GetComponent<Streamed>()->list.assign(50, 1);
+    first->GetComponent<StreamedMark>()->value = 5;
+    for (int i = 0; i < 120; ++i) scene.CreateNode("block", first);
+    const Ref<Node> firstRef(first);
+    const Ref<Streamed> firstPart(first->GetComponent<Streamed>());
+    scene.Remove(first);
+    scene.EndOfFrame();
+    ASSERT_FALSE(firstRef);
+    ASSERT_FALSE(firstPart);
+
+    Node* second = nullptr;
+    {
+        tw_test::AllocationScope allocs;
+        second = copy();
+        EXPECT_EQ(allocs.Count(), 0u) << "node, components and child list come from the first copy's storage";
+    }
+    EXPECT_FALSE(firstRef) << "the old reference still reads absent";
+    EXPECT_TRUE(Ref<Node>(second));
+    EXPECT_NE(Ref<Node>(second).Id(), firstRef.Id());
+    EXPECT_EQ(second->GetComponent<Streamed>()->value, 3) << "a copy of the template, not of the removed node";
+    EXPECT_TRUE(second->GetComponent<Streamed>()->list.empty());
+    EXPECT_EQ(second->GetComponent<StreamedMark>()->value, 0);
+    EXPECT_EQ(second->ChildCount(), 0u);
+    EXPECT_TRUE(second->StorageRecycled());
+    EXPECT_EQ(second->Parent(), nullptr);
+    EXPECT_EQ(scene.Roots().back(), second) << "a new node at the top level joins at the end, as a fresh one does";
+    EXPECT_NE(std::find(scene.Roots().begin(), scene.Roots().end(), before), scene.Roots().end());
+    EXPECT_FALSE(before->StorageRecycled()) << "nodes made otherwise keep the heap's storage";
 }

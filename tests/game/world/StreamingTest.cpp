@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "tests/game/world/WorldFixture.h"
+#include "tests/support/AllocCounter.h"
 
 using namespace tarrowin;
 
@@ -193,4 +194,28 @@ TEST_F(Streaming, WalkedFarTheWorldStaysNineChunksAndGlobalPositionsHold) {
     }
     EXPECT_LE(TotalPooled(), plateau * 13 / 10) << "pools settle at the most ever out at once";
     EXPECT_GT(map->originShifts, 200);
+}
+
+TEST_F(Streaming, OnceWarmTheFramesOfAShiftTakeNothingFromTheHeap) {
+    // Along x and back, then diagonally: every shift makes chunks (a node and
+    // its components from recycled storage) and starts teardowns.
+    const eng::Vec3 steps[] = {{0.75f, 0, 0}, {-0.75f, 0, 0}, {0.5f, 0, 0.5f}, {-0.5f, 0, -0.5f}};
+    auto lap = [&](uint64_t* shiftAllocations, int* shifts) {
+        for (const eng::Vec3& step : steps)
+            for (int i = 0; i < 20 * 6; ++i) {  // six chunks each way
+                head->SetPosition(head->Position() + step);
+                const int before = map->originShifts;
+                tw_test::AllocationScope allocs;
+                rt.Tick(1.0f / 60.0f);
+                if (map->originShifts != before) *shiftAllocations += allocs.Count(), ++*shifts;
+            }
+    };
+    uint64_t warmUp = 0, warm = 0;
+    int shifts = 0;
+    lap(&warmUp, &shifts);
+    lap(&warmUp, &shifts);
+    shifts = 0;
+    lap(&warm, &shifts);
+    EXPECT_GE(shifts, 20);
+    EXPECT_EQ(warm, 0u) << "over " << shifts << " shifts";
 }
