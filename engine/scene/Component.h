@@ -21,6 +21,7 @@ enum ComponentHook : uint8_t {
     kHookUpdate = 1,
     kHookFixedUpdate = 2,
     kHookLateUpdate = 4,
+    kHookStart = 8,
 };
 
 class Component : public Object {
@@ -101,6 +102,7 @@ private:
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) h |= kHookUpdate;
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) h |= kHookFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= kHookLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) h |= kHookStart;
         return h;
     }
 };

@@ -260,6 +260,11 @@ template <class T> void Node::GetComponentsInChildren(std::vector<T*>& out, bool
 class CloneMap {
 public:
     void Add(const Object* original, Object* copy) { pairs_.push_back({original->Id(), copy}); }
+    // Components are told to remap; noted as they are added, so no cast asks later.
+    void Add(const Component* original, Component* copy) {
+        Add(static_cast<const Object*>(original), static_cast<Object*>(copy));
+        components_.push_back(static_cast<uint32_t>(pairs_.size() - 1));
+    }
     Object* Find(ObjectId original) const {
         for (const auto& p : pairs_)
             if (p.first == original) return p.second;
@@ -270,10 +275,10 @@ public:
         if (Object* o = Find(r.Id())) return Ref<T>(static_cast<T*>(o));
         return r;
     }
-    size_t Size() const { return pairs_.size(); }
-    // Lets the copy at position i point its references into the new tree.
-    void RemapAt(size_t i) const {
-        if (auto* c = dynamic_cast<Component*>(pairs_[i].second)) c->RemapReferences(*this);
+    // Lets every copied component point its references into the new tree,
+    // in the order they were copied.
+    void RemapAll() const {
+        for (uint32_t i : components_) static_cast<Component*>(pairs_[i].second)->RemapReferences(*this);
     }
     template <class T> T* Map(T* p) const {
         if (!p) return nullptr;
@@ -283,6 +288,7 @@ public:
 
 private:
     std::vector<std::pair<ObjectId, Object*>> pairs_;
+    std::vector<uint32_t> components_;  // where the components are in pairs_
 };
 
 }  // namespace eng

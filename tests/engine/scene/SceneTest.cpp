@@ -35,6 +35,20 @@ struct Ticking : ComponentOf<Ticking> {
     void Update() override {}
 };
 
+struct Starting : ComponentOf<Starting> {
+    void Start() override {}
+};
+
+// On its way out, removes a neighbour (a component) and a node of its own tree.
+struct Tidier : ComponentOf<Tidier> {
+    Ref<Component> neighbour;
+    Ref<Node> other;
+    void OnDestroy() override {
+        SceneGraph::Current()->Remove(neighbour.Get());
+        SceneGraph::Current()->Remove(other.Get());
+    }
+};
+
 struct Fixture : ::testing::Test {
     SceneGraph scene;
     void SetUp() override { g_events.clear(); }
@@ -44,6 +58,7 @@ struct Fixture : ::testing::Test {
 TEST_F(Fixture, OnlyTypesThatDeclareAHookAreTicked) {
     EXPECT_EQ(Data().Hooks(), 0);
     EXPECT_EQ(Ticking().Hooks(), kHookUpdate);
+    EXPECT_EQ(Starting().Hooks(), kHookStart);
 }
 
 TEST_F(Fixture, AwakeRunsAsNodesAreCreatedInCreationOrder) {
@@ -287,6 +302,27 @@ TEST_F(Fixture, SceneLoadsReplaceTheSceneAndKeepPersistentNodes) {
     LogCapture log;
     EXPECT_FALSE(scene.LoadScene(9));
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+}
+
+// Removals asked for while a scene's trees go are done by the load itself:
+// nothing queued points into the freed trees afterwards.
+TEST_F(Fixture, RemovalsAskedForDuringASceneLoadDieWithTheScene) {
+    scene.RegisterScene({"a", "", [](SceneGraph& g) {
+                             Node* root = g.CreateNode("root");
+                             Node* child = g.CreateNode("child", root);
+                             auto* tidier = root->AddComponent<Tidier>();
+                             tidier->neighbour = child->AddComponent<Probe>("child");
+                             tidier->other = child;
+                         }});
+    scene.RegisterScene({"b", "", [](SceneGraph& g) { g.CreateNode("b root"); }});
+    ASSERT_TRUE(scene.LoadSceneNow(0));
+    ASSERT_TRUE(scene.LoadSceneNow(1));
+    scene.EndOfFrame();
+    ASSERT_TRUE(scene.LoadSceneNow(0));
+    scene.LoadScene(1);
+    scene.EndOfFrame();
+    EXPECT_NE(scene.FindNode("b root"), nullptr);
+    EXPECT_EQ(scene.FindNode("root"), nullptr);
 }
 
 namespace {
