@@ -1,21 +1,20 @@
 #include "tests/support/AllocCounter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<uint64_t> g_allocations{0};
+thread_local uint64_t t_allocations = 0;
 
 void* CountedAlloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++t_allocations;
     if (size == 0) size = 1;
     if (void* p = std::malloc(size)) return p;
     throw std::bad_alloc();
 }
 
 void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++t_allocations;
     std::size_t a = static_cast<std::size_t>(align);
     if (size == 0) size = a;
     size = (size + a - 1) / a * a;
@@ -25,7 +24,7 @@ void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
 }  // namespace
 
 namespace tw_test {
-uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+uint64_t AllocationCount() { return t_allocations; }
 }  // namespace tw_test
 
 void* operator new(std::size_t size) { return CountedAlloc(size); }
