@@ -76,6 +76,7 @@ private:
     bool started_ = false;
     bool registered_ = false;
     bool destroyed_ = false;  // OnDestroy has run
+    bool ranRoutines_ = false;  // one was started: stopping them has something to look for
 };
 
 template <class T> class ComponentOf : public Component {

@@ -127,6 +127,8 @@ public:
     Vec3 Right() const { return math::Right(Rotation()); }
     Vec3 Up() const { return math::Up(Rotation()); }
     const Mat4& LocalToWorld() const;
+    // Its inverse; valid until the next call for another node.
+    const Mat4& WorldToLocal() const;
     // Grows each time the world transform is recomputed: a cache keyed on it
     // (collider bounds, draw lists) knows when the node has moved.
     // Listeners hear the moment the node's world placement may have changed
@@ -222,6 +224,17 @@ template <class T, class Setup> T* Node::AddComponentWith(Setup&& setup) {
     return raw;
 }
 
+// The component as a T, or null: by its exact type where T is final
+// (nothing can derive from it), so lookups that walk a whole scene make no
+// cast; otherwise the exact type first, then a cast.
+template <class T> T* ComponentAs(Component* c) {
+    if constexpr (requires { T::TypeKey(); }) {
+        if (c->ExactType() == T::TypeKey()) return static_cast<T*>(c);
+        if constexpr (std::is_final_v<T>) return nullptr;
+    }
+    return dynamic_cast<T*>(c);
+}
+
 template <class T> T* Node::GetComponent() const {
     // Exact type first: most lookups name the component's own class.
     if constexpr (requires { T::TypeKey(); }) {
@@ -252,7 +265,7 @@ template <class T> T* Node::GetComponentInParent() const {
 template <class T> void Node::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !active_) return;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     for (Node* child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
 }
 

@@ -39,6 +39,8 @@ struct Starting : ComponentOf<Starting> {
     void Start() override {}
 };
 
+struct Sealed final : ComponentOf<Sealed> {};
+
 // On its way out, removes a neighbour (a component) and a node of its own tree.
 struct Tidier : ComponentOf<Tidier> {
     Ref<Component> neighbour;
@@ -268,6 +270,20 @@ TEST_F(Fixture, LookupsOnNodesAncestorsChildrenAndTheScene) {
     EXPECT_EQ(scene.FindObjectOfType<Holder>(), nullptr) << "templates are not in the scene";
     EXPECT_EQ(scene.FindNode("leaf"), leaf);
     EXPECT_EQ(scene.FindNode("nothing"), nullptr);
+
+    // By exact type (a final one), by a class and by the base: each finds its own.
+    mid->AddComponent<Sealed>();
+    leaf->AddComponent<Sealed>();
+    std::vector<Sealed*> sealed;
+    scene.FindObjectsOfType(sealed);
+    EXPECT_EQ(sealed.size(), 2u);
+    sealed.clear();
+    mid->GetComponentsInChildren(sealed);
+    EXPECT_EQ(sealed.size(), 2u);
+    std::vector<Component*> all;
+    scene.FindObjectsOfType(all);
+    EXPECT_EQ(all.size(), 4u) << "Data, Probe and two Sealed";
+    EXPECT_EQ(scene.FindObjectOfType<Data>(), root->GetComponent<Data>());
 }
 
 TEST_F(Fixture, SceneLoadsReplaceTheSceneAndKeepPersistentNodes) {
@@ -451,4 +467,37 @@ TEST_F(Fixture, ALooseChildListLosesExactlyTheLeavingChildAndCopiesKeepTheChoice
     tpl->SetChildOrderKept(false);
     EXPECT_FALSE(scene.Instantiate(*tpl)->ChildOrderKept());
     EXPECT_TRUE(other->ChildOrderKept());
+}
+
+// Placing a node under a parent reads the parent's inverse, kept between
+// calls: after every kind of change to the parent's world it is exactly a
+// fresh inverse, also when several parents take turns.
+TEST_F(Fixture, PlacingUnderAParentUsesItsWorldAsItNowIs) {
+    Node* top = scene.CreateNode("top");
+    Node* a = scene.CreateNode("a", top);
+    Node* b = scene.CreateNode("b");
+    Node* child = scene.CreateNode("child", a);
+    a->SetLocalRotation(math::TurnY(30));
+    b->SetLocalScale({2, 1, 2});
+    struct Case {
+        const char* name;
+        void (*change)(Node* top, Node* a, Node* b);
+    } cases[] = {
+        {"unchanged", [](Node*, Node*, Node*) {}},
+        {"the parent moved", [](Node*, Node* a, Node*) { a->SetLocalPosition({3, 0, 1}); }},
+        {"its parent turned", [](Node* top, Node*, Node*) { top->SetLocalRotation(math::TurnY(45)); }},
+        {"an origin shift", [](Node* top, Node*, Node*) { top->ShiftWithOrigin({-15, 0, 15}); }},
+        {"another parent between", [](Node*, Node*, Node* b) { b->InverseTransformPoint({1, 2, 3}); }},
+        {"scaled", [](Node*, Node* a, Node*) { a->SetLocalScale({0.5f, 2, 0.5f}); }},
+    };
+    const Vec3 target{7, 1, -2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        child->SetPosition(target);  // fills the cache before the change
+        c.change(top, a, b);
+        child->SetPosition(target);
+        const Vec3 fresh = Vec3(glm::inverse(a->LocalToWorld()) * Vec4(target, 1.0f));
+        EXPECT_EQ(child->LocalPosition(), fresh);
+        EXPECT_EQ(b->InverseTransformPoint(target), Vec3(glm::inverse(b->LocalToWorld()) * Vec4(target, 1.0f)));
+    }
 }
