@@ -39,6 +39,12 @@ std::optional<int64_t> DayNumber(std::string_view date) {
 // Weeks turn on Mondays; 1 January 1970 was a Thursday.
 int64_t WeekOf(int64_t day) { return (day + 3 >= 0 ? day + 3 : day - 3) / 7; }
 
+// The day number of a moment in seconds since 1970 (UTC).
+int64_t DayOf(int64_t now) { return now >= 0 ? now / 86400 : (now - 86399) / 86400; }
+
+// How long after midnight a run may still be begun for the day before.
+constexpr int64_t kDailyGraceSeconds = 10 * 60;
+
 }  // namespace
 
 LocalGamesService::LocalGamesService(Settings settings) : settings_(std::move(settings)) {
@@ -81,7 +87,28 @@ void LocalGamesService::Load() {
                     problem = Str("board \"", id, "\" of player \"", name, "\" needs an integer best and a date");
                     break;
                 }
-                profile.boards[id] = {e["best"].get<int64_t>(), e["date"].get<std::string>()};
+                Entry entry{e["best"].get<int64_t>(), e["date"].get<std::string>(), {}};
+                // Each day's best; a file from before they were kept has the
+                // best ever, which is its own day's best too.
+                const json days = e.value("days", json::object());
+                if (!days.is_object())
+                    Log::Warning("Games service boards ", settings_.file.string(), ": the days of board \"", id,
+                                 "\" of player \"", name, "\" are not an object; only the best ever is kept.");
+                else
+                    for (const auto& [day, score] : days.items()) {
+                        if (!DayNumber(day) || !score.is_number_integer()) {
+                            Log::Warning("Games service boards ", settings_.file.string(), ": day \"", day,
+                                         "\" of board \"", id, "\" of player \"", name,
+                                         "\" needs a YYYY-MM-DD date and an integer best; left out.");
+                            continue;
+                        }
+                        entry.days[day] = score.get<int64_t>();
+                    }
+                if (DayNumber(entry.date)) {
+                    int64_t& day = entry.days[entry.date];
+                    day = std::max(day, entry.best);
+                }
+                profile.boards[id] = std::move(entry);
             }
             for (const auto& [id, a] : achievements.items()) {
                 if (!a.is_object() || !a.value("percent", json()).is_number() ||
@@ -121,7 +148,11 @@ bool LocalGamesService::Save() {
     json players = json::object();
     for (const auto& [name, profile] : profiles_) {
         json boards = json::object(), achievements = json::object();
-        for (const auto& [id, e] : profile.boards) boards[id] = {{"best", e.best}, {"date", e.date}};
+        for (const auto& [id, e] : profile.boards) {
+            json days = json::object();
+            for (const auto& [day, score] : e.days) days[day] = score;
+            boards[id] = {{"best", e.best}, {"date", e.date}, {"days", days}};
+        }
         for (const auto& [id, a] : profile.achievements) achievements[id] = {{"percent", a.percent}, {"steps", a.steps}};
         players[name] = {{"boards", boards}, {"achievements", achievements}};
     }
@@ -176,14 +207,48 @@ void LocalGamesService::ReportScore(int64_t score, std::string_view boardId, Com
         Answer(std::move(done), false);
         return;
     }
-    auto& boards = profiles_[settings_.player].boards;
-    auto it = boards.find(boardId);
-    bool ok = true;
-    if (it == boards.end() || score > it->second.best) {
-        boards[std::string(boardId)] = {score, Today()};
-        ok = Save();
+    const bool daily = std::any_of(settings_.boards.begin(), settings_.boards.end(),
+                                   [&](const BoardInfo& b) { return b.id == boardId && b.daily; });
+    const std::string day = daily && !dailyRunDay_.empty() ? dailyRunDay_ : Today();
+    auto [it, fresh] = profiles_[settings_.player].boards.try_emplace(std::string(boardId));
+    Entry& e = it->second;
+    bool changed = false;
+    if (fresh || score > e.best) {
+        e.best = score;
+        e.date = day;
+        changed = true;
     }
-    Answer(std::move(done), ok);
+    if (auto [d, first] = e.days.try_emplace(day, score); first || score > d->second) {
+        d->second = score;
+        changed = true;
+    }
+    Answer(std::move(done), changed ? Save() : true);
+}
+
+void LocalGamesService::BeginRun(std::string_view boardId, std::string_view worldDay) {
+    dailyRunDay_.clear();
+    const auto named = DayNumber(worldDay);
+    if (!named) return;
+    // The world is chosen on the menu and the run begun at "GO": a run of
+    // yesterday's world begun in the first minutes after midnight is still
+    // yesterday's, as the scores server takes it. Any other day's world is
+    // played on today's board.
+    const int64_t now = Now(), today = DayOf(now);
+    if (*named == today || (*named == today - 1 && now - today * 86400 < kDailyGraceSeconds))
+        dailyRunDay_ = std::string(worldDay);
+    Debug(Str("a run begins on \"", boardId, "\" for the world of ", worldDay));
+}
+
+std::optional<LocalGamesService::SpanBest> LocalGamesService::InSpan(const Entry& e, BoardSpan span, int64_t today) {
+    if (span == BoardSpan::AllTime) return SpanBest{e.best, e.date};
+    std::optional<SpanBest> out;
+    for (const auto& [date, score] : e.days) {
+        const auto day = DayNumber(date);
+        const bool in = span == BoardSpan::Day ? day == today : day && WeekOf(*day) == WeekOf(today);
+        // Days run in date order: a tie stays with the earlier day.
+        if (in && (!out || score > out->score)) out = SpanBest{score, date};
+    }
+    return out;
 }
 
 void LocalGamesService::ReportProgress(std::string_view achievementId, double percent, Completion done) {
@@ -226,14 +291,12 @@ void LocalGamesService::LoadBoardPage(const BoardPageQuery& query, PageDone done
     page.ok = signedIn_ && info != settings_.boards.end();
     if (page.ok) {
         page.displayName = info->displayName;
-        const int64_t today = Now() >= 0 ? Now() / 86400 : (Now() - 86399) / 86400;
+        const int64_t today = DayOf(Now());
         for (const auto& [name, profile] : profiles_) {
             auto e = profile.boards.find(query.boardId);
             if (e == profile.boards.end()) continue;
-            const auto day = DayNumber(e->second.date);
-            if (query.span == BoardSpan::Day && day != today) continue;
-            if (query.span == BoardSpan::Week && (!day || WeekOf(*day) != WeekOf(today))) continue;
-            page.rows.push_back({0, name, e->second.best, e->second.date, name == settings_.player});
+            if (auto best = InSpan(e->second, query.span, today))
+                page.rows.push_back({0, name, best->score, best->date, name == settings_.player});
         }
         // Higher first; ties to the earlier day, then by name, as the server orders them.
         std::sort(page.rows.begin(), page.rows.end(), [](const BoardRow& a, const BoardRow& b) {
@@ -262,20 +325,25 @@ void LocalGamesService::LoadBoardPage(const BoardPageQuery& query, PageDone done
 std::vector<BoardStanding> LocalGamesService::Boards() const {
     std::vector<BoardStanding> out;
     const auto self = profiles_.find(settings_.player);
+    const int64_t today = DayOf(Now());
     for (const BoardInfo& b : settings_.boards) {
         BoardStanding s{b.id, b.displayName};
+        const BoardSpan span = b.daily ? BoardSpan::Day : BoardSpan::AllTime;
         std::optional<int64_t> mine;
         if (self != profiles_.end())
-            if (auto e = self->second.boards.find(b.id); e != self->second.boards.end()) {
-                mine = e->second.best;
-                s.date = e->second.date;
-            }
+            if (auto e = self->second.boards.find(b.id); e != self->second.boards.end())
+                if (auto best = InSpan(e->second, span, today)) {
+                    mine = best->score;
+                    s.date = best->date;
+                }
         int better = 0;
         for (const auto& [name, profile] : profiles_) {
             auto e = profile.boards.find(b.id);
             if (e == profile.boards.end()) continue;
+            const auto best = InSpan(e->second, span, today);
+            if (!best) continue;
             ++s.players;
-            if (mine && e->second.best > *mine) ++better;
+            if (mine && best->score > *mine) ++better;
         }
         s.best = mine;
         s.rank = mine ? better + 1 : 0;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,15 @@ public:
     void IncrementAchievement(std::string_view achievementId, int steps, Completion done) override;
     void ShowLeaderboardUI() override;
     void ShowAchievementsUI() override;
-    // Pages from the local profiles: a profile keeps one best per board, so
-    // the week and the day hold the profiles whose best was set in them.
+    // The daily board's next score belongs to the day whose world it plays
+    // (today, or yesterday just after midnight), as on the scores server.
+    void BeginRun(std::string_view boardId, std::string_view worldDay) override;
+    // Pages from the local profiles: the day and the week hold each
+    // profile's best of that day or week, all time its best ever.
     void LoadBoardPage(const BoardPageQuery& query, PageDone done) override;
 
-    // The configured player's standing on every board, in display order.
+    // The configured player's standing on every board, in display order
+    // (on the daily board, today's).
     std::vector<BoardStanding> Boards() const;
     // The configured player's achievements, by identifier.
     std::vector<AchievementStanding> Achievements() const;
@@ -58,8 +63,17 @@ public:
 private:
     struct Entry {
         int64_t best = 0;
+        std::string date;  // the day of the best ever
+        // Each day's best, "YYYY-MM-DD" -> score; a week's best is the
+        // highest of its days.
+        std::map<std::string, int64_t, std::less<>> days;
+    };
+    // A profile's entry on a board in one span: its score and the day it was set.
+    struct SpanBest {
+        int64_t score = 0;
         std::string date;
     };
+    static std::optional<SpanBest> InSpan(const Entry& e, BoardSpan span, int64_t today);
     struct Progress {
         double percent = 0;
         int64_t steps = 0;
@@ -83,6 +97,7 @@ private:
     bool initialized_ = false;
     bool debugLogging_ = false;
     bool signedIn_ = false;
+    std::string dailyRunDay_;  // the day named by the last BeginRun on a daily board
 };
 
 }  // namespace eng::services

@@ -1,5 +1,7 @@
 #include "HttpServer.h"
 
+#include <sys/socket.h>
+
 #include <httplib.h>
 
 #include <chrono>
@@ -46,6 +48,11 @@ HttpServer::HttpServer(ScoreService& service, HttpOptions options)
   s.set_read_timeout(5, 0);
   s.set_write_timeout(5, 0);
   s.set_tcp_nodelay(true);
+  // The listening socket, kept to widen its queue once bound (below).
+  s.set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listening_ = sock;
+  });
 
   // httplib refuses a declared body over the limit itself (413) but reads a
   // chunked one whole, whatever its size: those are refused before reading.
@@ -127,6 +134,12 @@ bool HttpServer::Bind() {
     LogLine("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
     return false;
   }
+  // Connections that arrive together wait in the listening socket's queue
+  // for the acceptor; the library asks for five places, and a burst past
+  // that is dropped, its clients retrying after a second or giving up.
+  // Listening again only resizes the queue.
+  if (listening_ >= 0 && ::listen(listening_, kListenQueue) != 0)
+    LogLine("could not widen the listening queue; connections arriving together may wait a second");
   return true;
 }
 

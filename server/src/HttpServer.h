@@ -38,8 +38,12 @@ class HttpServer {
   HttpOptions options_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
+  int listening_ = -1;  // the listening socket, once bound
 };
 
 inline constexpr std::size_t kMaxBody = 4096;
+// Places in the listening queue for connections not yet accepted (the
+// system caps it at net.core.somaxconn).
+inline constexpr int kListenQueue = 1024;
 
 }  // namespace scores

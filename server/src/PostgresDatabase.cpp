@@ -147,7 +147,10 @@ class PgConnection {
       std::string msg = std::string("postgresql: ") + (primary ? std::string(primary) : FirstLine(PQerrorMessage(conn_)));
       if (!code.empty()) msg.append(" (").append(code).append(")");
       PQclear(res);
-      auto kind = code == "23505"                                  ? DbError::Kind::Unique
+      // Servers creating the schema together: the loser of a race on
+      // CREATE ... IF NOT EXISTS hears the object exists (42710, 42P07) or
+      // that its catalogue row is taken (23505).
+      auto kind = code == "23505" || code == "42710" || code == "42P07" ? DbError::Kind::Unique
                   : code == "40001" || code == "40P01"             ? DbError::Kind::Retry
                   : code.empty() || code.substr(0, 2) == "08"      ? DbError::Kind::Connection
                                                                    : DbError::Kind::Other;

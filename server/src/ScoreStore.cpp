@@ -1,9 +1,67 @@
 #include "ScoreStore.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace scores {
 namespace {
+
+// A rank is one plus the entries above: the bests of higher buckets, summed
+// from a histogram of each board view's bests (rank_buckets), and the few
+// entries of the same bucket above, counted in the board's index. The
+// total keeps no histogram: every best that moves moves a total, and the
+// totals of players who play alike climb through the same few buckets
+// together, so their counts would be rows every post waits on; a total's
+// rank counts the entries above (only a window around a player asks it).
+// A bucket is about 3% of a score wide (32 to each doubling, one per score
+// below 64), so a rank adds up some hundreds of counts at most however long
+// the board is. Written with comparisons and shifts only, which every
+// engine speaks alike; scores past 2^29 ms (six days, far past any board's
+// bound) share one last bucket. Other buckets need the histogram rebuilt:
+// drop rank_buckets, and the next start counts it again from the bests.
+constexpr int kBucketShifts = 24;
+std::string BucketOf(const std::string& x) {
+  std::string out = "(CASE WHEN " + x + " < 64 THEN " + x;
+  for (int k = 1; k < kBucketShifts; ++k)
+    out += " WHEN " + x + " < " + std::to_string(64LL << k) + " THEN " + std::to_string(32 * k) + " + (" + x +
+           " >> " + std::to_string(k) + ")";
+  return out + " ELSE " + std::to_string(32 * kBucketShifts + 64) + " END)";
+}
+// The highest score in the bucket of `x`.
+std::string BucketTop(const std::string& x) {
+  std::string out = "(CASE WHEN " + x + " < 64 THEN " + x;
+  for (int k = 1; k < kBucketShifts; ++k) {
+    const std::string sh = std::to_string(k);
+    out += " WHEN " + x + " < " + std::to_string(64LL << k) + " THEN ((" + x + " >> " + sh + ") << " + sh + ") + " +
+           std::to_string((1LL << k) - 1);
+  }
+  return out + " ELSE 9223372036854775807 END)";
+}
+
+// The rank of the entry (score sc, set at a, of player p) on the board view
+// b, sp, pe (SQL expressions all): 1 + the bests of higher buckets + those of
+// its own bucket above it, or without `buckets` every entry above. `others`
+// leaves the player's own row out (a post's statement still sees the best
+// it replaces). Ties go to the earlier entry, then to the lower player id,
+// so ranks are distinct and the same on every engine.
+std::string RankOf(const std::string& b, const std::string& sp, const std::string& pe, const std::string& sc,
+                   const std::string& a, const std::string& p, bool others, bool buckets = true) {
+  const std::string view = "o.board = " + b + " AND o.span = " + sp + " AND o.period = " + pe;
+  const std::string notMe = others ? " AND o.player <> " + p : "";
+  const std::string higher = buckets ? "COALESCE((SELECT CAST(SUM(o.n) AS BIGINT) FROM rank_buckets o WHERE " + view +
+                                           " AND o.bucket > " + BucketOf(sc) + "), 0) + "
+                                     : "";
+  return "(1 + " + higher + "(SELECT COUNT(*) FROM bests o WHERE " + view + " AND o.score > " + sc +
+         (buckets ? " AND o.score <= " + BucketTop(sc) : "") + notMe + ") + (SELECT COUNT(*) FROM bests o WHERE " + view +
+         " AND o.score = " + sc + " AND o.at_ms < " + a + notMe + ") + (SELECT COUNT(*) FROM bests o WHERE " + view +
+         " AND o.score = " + sc + " AND o.at_ms = " + a + " AND o.player < " + p + "))";
+}
+
+// A database from before the histogram gains it from its bests, once.
+const std::string kCountBestsText =
+    "INSERT INTO rank_buckets (board, span, period, bucket, n) SELECT board, span, period, " + BucketOf("score") +
+    ", COUNT(*) FROM bests WHERE board <> 'leaderboard_total' AND NOT EXISTS (SELECT 1 FROM rank_buckets) "
+    "GROUP BY board, span, period, 4";
 
 // Column `span` holds the view ("all", "week", "day"); `period` the day or
 // week number it belongs to, 0 for all time.
@@ -31,13 +89,17 @@ const Sql kSchema[] = {
     // Counts a player's posts: a post that finds it moved on since its
     // statement began knows another post of theirs came between.
     {"ALTER TABLE players ADD COLUMN IF NOT EXISTS posts BIGINT NOT NULL DEFAULT 0", ""},
-    // A rank counts the entries above on the board's index; that count stays
-    // within the index only while the table's pages are marked all-visible,
+    // A rank counts the entries of its bucket on the board's index; that count
+    // stays within the index only while the table's pages are all-visible,
     // so the bests, rewritten all the time, are vacuumed early and at once.
     {"ALTER TABLE bests SET (autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 1000, "
      "autovacuum_vacuum_insert_scale_factor = 0, autovacuum_vacuum_insert_threshold = 1000, "
      "autovacuum_vacuum_cost_delay = 0)",
      "", true},
+    // How many bests of a board view fall in each score bucket (see BucketOf).
+    {"CREATE TABLE IF NOT EXISTS rank_buckets (board TEXT NOT NULL, span TEXT NOT NULL, period BIGINT NOT NULL, "
+     "bucket BIGINT NOT NULL, n BIGINT NOT NULL, PRIMARY KEY (board, span, period, bucket))"},
+    {kCountBestsText.c_str()},
 };
 
 // 'leaderboard_easy', ... for an IN list: the boards the total sums.
@@ -91,18 +153,47 @@ const std::string kUpsertTotalText =
     "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
     "WHERE excluded.score <> bests.score";
 const Sql kUpsertTotal{kUpsertTotalText.c_str()};
-// Ties go to the earlier entry, then to the lower player id, so ranks are
-// distinct and the same on every engine. Three counts, each a range of the
-// board's index, rather than one filter over the whole board.
-const Sql kRank{
-    "SELECT b.score, 1 + "
-    "(SELECT COUNT(*) FROM bests o WHERE o.board = b.board AND o.span = b.span AND o.period = b.period "
-    "AND o.score > b.score) + "
-    "(SELECT COUNT(*) FROM bests o WHERE o.board = b.board AND o.span = b.span AND o.period = b.period "
-    "AND o.score = b.score AND o.at_ms < b.at_ms) + "
-    "(SELECT COUNT(*) FROM bests o WHERE o.board = b.board AND o.span = b.span AND o.period = b.period "
-    "AND o.score = b.score AND o.at_ms = b.at_ms AND o.player < b.player) "
-    "FROM bests b WHERE b.board = $1 AND b.span = $2 AND b.period = $3 AND b.player = $4"};
+// A player's bests that a post on board $2 may move, in the three views;
+// read before and after the writes so that the histogram follows them.
+// Three lookups by key, which every planner takes as such.
+std::string MovableText() {
+  std::string out;
+  for (const char* view : {"'all' AND period = 0", "'week' AND period = $3", "'day' AND period = $4"})
+    out.append(out.empty() ? "" : " UNION ALL ")
+        .append("SELECT board, span, period, score FROM bests WHERE board = $2 AND player = $1 AND span = ")
+        .append(view);
+  return out + " ORDER BY 1, 2, 3";
+}
+const std::string kMovableText = MovableText();
+const Sql kMovable{kMovableText.c_str()};
+// One best in or out of its bucket ($4 its score, $5 +1 or -1).
+const std::string kBumpText = "INSERT INTO rank_buckets (board, span, period, bucket, n) VALUES ($1, $2, $3, " +
+                              BucketOf("CAST($4 AS BIGINT)") +
+                              ", $5) ON CONFLICT (board, span, period, bucket) DO UPDATE SET n = rank_buckets.n + excluded.n";
+const Sql kBump{kBumpText.c_str()};
+// The window around a player: the entries just above (nearest first) and
+// the player's own with those just below, each a short range of the board's
+// index from the player's entry ($4 its score, $5 when, $6 the player).
+const Sql kAbove{
+    "SELECT b.player, p.name, b.score, b.at_ms FROM bests b JOIN players p ON p.id = b.player "
+    "WHERE b.board = $1 AND b.span = $2 AND b.period = $3 AND b.score >= $4 "
+    "AND (b.score > $4 OR b.at_ms < $5 OR (b.at_ms = $5 AND b.player < $6)) "
+    "ORDER BY b.score, b.at_ms DESC, b.player DESC LIMIT $7"};
+const Sql kFromMe{
+    "SELECT b.player, p.name, b.score, b.at_ms FROM bests b JOIN players p ON p.id = b.player "
+    "WHERE b.board = $1 AND b.span = $2 AND b.period = $3 AND b.score <= $4 "
+    "AND (b.score < $4 OR b.at_ms > $5 OR (b.at_ms = $5 AND b.player >= $6)) "
+    "ORDER BY b.score DESC, b.at_ms, b.player LIMIT $7"};
+// A player's best on a board view, its rank, and when it was set.
+const std::string kRankText =
+    "SELECT b.score, " + RankOf("b.board", "b.span", "b.period", "b.score", "b.at_ms", "b.player", false) +
+    ", b.at_ms FROM bests b WHERE b.board = $1 AND b.span = $2 AND b.period = $3 AND b.player = $4";
+const Sql kRank{kRankText.c_str()};
+// The same on the total, which keeps no histogram.
+const std::string kRankTotalText =
+    "SELECT b.score, " + RankOf("b.board", "b.span", "b.period", "b.score", "b.at_ms", "b.player", false, false) +
+    ", b.at_ms FROM bests b WHERE b.board = $1 AND b.span = $2 AND b.period = $3 AND b.player = $4";
+const Sql kRankTotal{kRankTotalText.c_str()};
 
 // A whole post in one statement on a shared database: the rate count, the
 // checks, the score, the bests, the total and the rank. Every part reads the
@@ -138,7 +229,7 @@ const std::string kPostAtOnceText =
     "best AS (INSERT INTO bests (board, span, period, player, score, at_ms) SELECT CAST($2 AS TEXT), s.span, s.period, "
     "CAST($1 AS TEXT), CAST($4 AS BIGINT), CAST($5 AS BIGINT) FROM spans s, stored "
     "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
-    "WHERE excluded.score > bests.score RETURNING span), "
+    "WHERE excluded.score > bests.score RETURNING span, period, score), "
     "total AS (INSERT INTO bests (board, span, period, player, score, at_ms) "
     "SELECT 'leaderboard_total', w.span, w.period, CAST($1 AS TEXT), CAST(GREATEST(COALESCE(w.score, 0), CAST($4 AS BIGINT)) + "
     "COALESCE((SELECT SUM(o.score) FROM bests o WHERE o.player = CAST($1 AS TEXT) AND o.span = w.span "
@@ -146,17 +237,21 @@ const std::string kPostAtOnceText =
     "CAST($5 AS BIGINT) FROM was w, stored WHERE CAST($14 AS BIGINT) = 0 "
     "ON CONFLICT (board, span, period, player) DO UPDATE SET score = excluded.score, at_ms = excluded.at_ms "
     "WHERE excluded.score <> bests.score RETURNING span), "
+    // The histogram follows every best that moved, its rows taken in key
+    // order so that two posts never wait on each other's crosswise.
+    "counted AS (INSERT INTO rank_buckets (board, span, period, bucket, n) "
+    "SELECT d.board, d.span, d.period, d.bucket, CAST(SUM(d.n) AS BIGINT) FROM ("
+    "SELECT CAST($2 AS TEXT) AS board, r.span, r.period, " + BucketOf("r.score") + " AS bucket, 1 AS n FROM best r "
+    "UNION ALL SELECT CAST($2 AS TEXT), w.span, w.period, " + BucketOf("w.score") + ", -1 FROM best r "
+    "JOIN was w ON w.span = r.span WHERE w.score IS NOT NULL) d "
+    "GROUP BY d.board, d.span, d.period, d.bucket HAVING SUM(d.n) <> 0 ORDER BY d.board, d.span, d.period, d.bucket "
+    "ON CONFLICT (board, span, period, bucket) DO UPDATE SET n = rank_buckets.n + excluded.n RETURNING n), "
     "mine AS (SELECT w.span, w.period, "
     "CASE WHEN w.score IS NULL OR CAST($4 AS BIGINT) > w.score THEN CAST($4 AS BIGINT) ELSE w.score END AS score, "
     "CASE WHEN w.score IS NULL OR CAST($4 AS BIGINT) > w.score THEN CAST($5 AS BIGINT) ELSE w.at_ms END AS at_ms "
     "FROM was w, stored WHERE w.span = CASE WHEN CAST($14 AS BIGINT) = 1 THEN 'day' ELSE 'all' END) "
-    "SELECT v.code, (SELECT COUNT(*) FROM fresh), (SELECT COUNT(*) FROM stored), m.score, 1 + "
-    "(SELECT COUNT(*) FROM bests o WHERE o.board = CAST($2 AS TEXT) AND o.span = m.span AND o.period = m.period "
-    "AND o.score > m.score AND o.player <> CAST($1 AS TEXT)) + "
-    "(SELECT COUNT(*) FROM bests o WHERE o.board = CAST($2 AS TEXT) AND o.span = m.span AND o.period = m.period "
-    "AND o.score = m.score AND o.at_ms < m.at_ms AND o.player <> CAST($1 AS TEXT)) + "
-    "(SELECT COUNT(*) FROM bests o WHERE o.board = CAST($2 AS TEXT) AND o.span = m.span AND o.period = m.period "
-    "AND o.score = m.score AND o.at_ms = m.at_ms AND o.player < CAST($1 AS TEXT)) "
+    "SELECT v.code, (SELECT COUNT(*) FROM fresh), (SELECT COUNT(*) FROM stored), m.score, " +
+    RankOf("CAST($2 AS TEXT)", "m.span", "m.period", "m.score", "m.at_ms", "CAST($1 AS TEXT)", true) + " "
     "FROM verdict v LEFT JOIN mine m ON TRUE";
 const Sql kPostAtOnce{kPostAtOnceText.c_str(), ""};
 const Sql kPage{
@@ -188,6 +283,32 @@ auto Retrying(Session& s, F&& body) {
       if (e.kind() != DbError::Kind::Retry || attempt == 4) throw;
     }
   }
+}
+
+// The histogram's changes for bests that moved from `before` to `after`
+// (rows of kMovable, in key order): each moved best leaves its old bucket
+// and enters its new one. Ordered by key and score, as the one-statement
+// post takes them, so that two posts never wait on each other crosswise.
+std::vector<Statement> Recount(const Rows& before, const Rows& after) {
+  struct Move {
+    std::string_view board, span;
+    std::int64_t period, score, n;
+  };
+  std::vector<Move> moves;
+  for (const Row& now : after) {
+    const Row* was = nullptr;
+    for (const Row& b : before)
+      if (b[0].text == now[0].text && b[1].text == now[1].text && b[2].text == now[2].text) was = &b;
+    if (was && was->at(3).text == now[3].text) continue;
+    moves.push_back({now[0].text, now[1].text, now[2].Int(), now[3].Int(), 1});
+    if (was) moves.push_back({now[0].text, now[1].text, now[2].Int(), was->at(3).Int(), -1});
+  }
+  std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) {
+    return std::tie(a.board, a.span, a.period, a.score) < std::tie(b.board, b.span, b.period, b.score);
+  });
+  std::vector<Statement> out;
+  for (const Move& m : moves) out.push_back({&kBump, {m.board, m.span, m.period, m.score, m.n}});
+  return out;
 }
 
 }  // namespace
@@ -336,15 +457,15 @@ PostResult ScoreStore::PostScore(Session& session, const PostRequest& req) {
     // A daily score belongs to its run's day; a level score to the day of the post.
     const std::int64_t week = daily ? run[0][5].Int() : PeriodOf(View::Week, req.nowMs);
     const std::int64_t day = daily ? run[0][4].Int() : PeriodOf(View::Day, req.nowMs);
-    std::vector<Statement> writes{{&kInsertScore, {req.run, req.player, req.board, req.score, req.nowMs}},
+    const Statement movable{&kMovable, {req.player, req.board, week, day}};
+    std::vector<Statement> writes{movable,
+                                  {&kInsertScore, {req.run, req.player, req.board, req.score, req.nowMs}},
                                   {&kUpsertBests, {req.board, req.player, req.score, req.nowMs, week, day}}};
     // The total is summed again only where a best changed; elsewhere the
     // sums are equal and the upsert leaves the rows alone. Daily runs are
     // not in it.
     if (!daily) writes.push_back({&kUpsertTotal, {req.player, week, day, req.nowMs}});
-    writes.push_back({&kCommit, {}});
-    writes.push_back({&kRank, {req.board, ViewName(daily ? View::Day : View::All), daily ? day : std::int64_t(0),
-                               req.player}});
+    writes.push_back(movable);
     std::vector<Rows> wrote;
     try {
       wrote = s->Pipeline(writes);
@@ -355,7 +476,11 @@ PostResult ScoreStore::PostScore(Session& session, const PostRequest& req) {
       r.outcome = PostOutcome::UsedRun;
       return r;
     }
-    const Rows& rank = wrote.back();
+    std::vector<Statement> finish = Recount(wrote.front(), wrote.back());
+    finish.push_back({&kCommit, {}});
+    finish.push_back({&kRank, {req.board, ViewName(daily ? View::Day : View::All), daily ? day : std::int64_t(0),
+                               req.player}});
+    const Rows rank = s->Pipeline(finish).back();
     if (!rank.empty()) {
       r.best = rank[0][0].Int();
       r.rank = rank[0][1].Int();
@@ -383,16 +508,25 @@ std::vector<Entry> ScoreStore::Top(const std::string& board, View view, std::int
 std::vector<Entry> ScoreStore::Around(const std::string& board, View view, std::int64_t period,
                                       const std::string& player, std::int64_t limit) {
   auto s = db_.Acquire();
-  Rows found = s->Run(kRank, {board, ViewName(view), period, player});
+  Rows found = s->Run(board == kTotalBoard ? kRankTotal : kRank, {board, ViewName(view), period, player});
   if (found.empty()) return {};
-  std::int64_t rank = found[0][1].Int();
-  std::int64_t offset = std::max<std::int64_t>(0, rank - 1 - limit / 2);
-  std::vector<Entry> page = Page(*s, board, view, period, limit, offset);
-  // Near the bottom the window slides up to stay full; the board's length
-  // is only learnt here, when the page came back short.
-  std::int64_t shortBy = limit - std::int64_t(page.size());
-  if (shortBy > 0 && offset > 0) page = Page(*s, board, view, period, limit, std::max<std::int64_t>(0, offset - shortBy));
-  return page;
+  const std::int64_t score = found[0][0].Int(), rank = found[0][1].Int(), at = found[0][2].Int();
+  // Up to a full window on each side; the player goes in the middle, and
+  // near either end the window slides to stay full.
+  std::vector<Rows> sides = s->Pipeline({{&kAbove, {board, ViewName(view), period, score, at, player, limit}},
+                                         {&kFromMe, {board, ViewName(view), period, score, at, player, limit}}});
+  const Rows &above = sides[0], &below = sides[1];
+  const std::int64_t up0 = std::min<std::int64_t>(std::int64_t(above.size()), limit / 2);
+  const std::int64_t down = std::min<std::int64_t>(std::int64_t(below.size()), limit - up0);
+  const std::int64_t up = std::min<std::int64_t>(std::int64_t(above.size()), limit - down);
+  std::vector<Entry> out;
+  out.reserve(std::size_t(up + down));
+  auto add = [&](const Row& r) {
+    out.push_back({rank - up + std::int64_t(out.size()), r[0].text, r[1].text, r[2].Int(), r[3].Int()});
+  };
+  for (std::int64_t i = up - 1; i >= 0; --i) add(above[std::size_t(i)]);
+  for (std::int64_t i = 0; i < down; ++i) add(below[std::size_t(i)]);
+  return out;
 }
 
 bool ScoreStore::CountHits(const RateKeys& keys, std::int64_t nowMs) {

@@ -217,6 +217,73 @@ TEST_P(ApiOnEachBackend, OnePlayersConcurrentPostsKeepTheTotalTheSumOfTheirBests
   (void)id;
 }
 
+// Ranks add up a histogram of the bests by score bucket and count the
+// entries of one bucket: every rank a post answers and every window around
+// a player must agree with the board's own order, across bucket edges
+// (63/64, 127/128, 1023/1024), ties of score and moment, bests that move up
+// within and across buckets, the total, and each view; and a database from
+// before the histogram gains it from its bests.
+TEST_P(ApiOnEachBackend, RanksAgreeWithTheBoardsOrderAcrossBucketsTiesAndMovedBests) {
+  Storage storage = MakeStorage(GetParam(), dir);
+  SKIP_WITHOUT(storage);
+  Limits limits;
+  limits.tokenPerSecond = 100000;
+  limits.addressPerSecond = 0;
+  const std::string boards[] = {"leaderboard_easy", "leaderboard_normal", "leaderboard_total"};
+  const std::int64_t scores[] = {63, 64, 65, 95, 96, 127, 128, 129, 1023, 1024, 1025, 1024, 50000, 64, 99999};
+  std::vector<std::string> ids, tokens;
+  // Every player's position on every board view, read from the top pages,
+  // against the rank of a one-entry window around them.
+  auto checkWindows = [&](Client& c) {
+    for (const std::string& b : boards)
+      for (const char* view : {"all", "week", "day"}) {
+        const json page = c.Board(b, std::string("?limit=100&view=") + view)["entries"];
+        for (std::size_t k = 0; k < page.size(); ++k) {
+          const json around = c.Board(b, std::string("?limit=1&view=") + view + "&around=" + page[k]["player"].get<std::string>());
+          ASSERT_EQ(around["entries"].size(), 1u) << b << " " << view;
+          EXPECT_EQ(around["entries"][0]["rank"], k + 1) << b << " " << view << " " << page[k];
+          EXPECT_EQ(around["entries"][0]["player"], page[k]["player"]);
+        }
+      }
+  };
+  {
+    TestServer server(storage, limits);
+    Client c(server.Port());
+    for (int i = 0; i < 12; ++i) {
+      auto [id, token] = c.NewPlayer("P" + std::to_string(i));
+      ids.push_back(id);
+      tokens.push_back(token);
+    }
+    for (int round = 0; round < 6; ++round) {
+      if (round == 3) server.now += kDay;  // a new day in the same week
+      const std::string& board = boards[round % 2];
+      std::vector<std::string> runs;
+      for (const std::string& t : tokens) runs.push_back(c.NewRun(t, board));
+      server.now += 100000;  // one moment for the round: equal scores tie on it
+      for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::int64_t score = scores[(i * 7 + std::size_t(round) * 5) % std::size(scores)];
+        const Answer a = c.Post(tokens[i], board, runs[i], score);
+        ASSERT_EQ(a.status, 200);
+        const json page = c.Board(board, "?limit=100")["entries"];
+        std::int64_t at = 0;
+        for (std::size_t k = 0; k < page.size(); ++k)
+          if (page[k]["player"] == ids[i]) at = std::int64_t(k) + 1;
+        EXPECT_EQ(a.body["rank"], at) << "round " << round << " player " << i << " score " << score;
+      }
+    }
+    checkWindows(c);
+  }
+  // The same boards without their histogram, as an older database has them.
+  {
+    auto db = OpenStorage(storage);
+    static const Sql kForget{"DROP TABLE rank_buckets"};
+    db->Write([](Session& s) { s.Run(kForget, {}); });
+  }
+  TestServer again(storage, limits);
+  Client c(again.Port());
+  checkWindows(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, ApiOnEachBackend, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& info) { return std::string(BackendName(info.param)); });
 

@@ -244,3 +244,87 @@ TEST_F(LocalGames, BoardPagesTakeTheTopOrTheWindowAroundThePlayerInEachSpan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The day and the week hold each profile's best of that day or week, not
+// its best ever; the daily board's standing is today's; a daily score
+// belongs to the day whose world it played.
+TEST_F(LocalGames, DayAndWeekViewsHoldTheBestOfThatDayOrWeek) {
+    using eng::services::BoardPage;
+    using eng::services::BoardSpan;
+    constexpr int64_t kDay = 86400, kEve = kChristmas2026 - kDay;  // Thursday 24, Friday 25 (a week from Monday 21)
+    auto settings = [&](const char* player, int64_t when) {
+        auto s = As(player, when);
+        s.boards.push_back({"b.daily", "Daily", "", false, true});
+        return s;
+    };
+    auto post = [&](const char* player, int64_t when, int64_t score, const char* board, const char* world = "") {
+        LocalGamesService g(settings(player, when));
+        ASSERT_TRUE(SignIn(g));
+        g.BeginRun(board, world);
+        ASSERT_TRUE(Report(g, score, board));
+    };
+    post("A", kEve + 3600, 9000, "b.easy");
+    post("A", kChristmas2026 + 3600, 4000, "b.easy");
+    post("A", kChristmas2026 + 7200, 3000, "b.easy");  // lower than the day's best: changes nothing
+    post("B", kChristmas2026 + 3600, 6000, "b.easy");
+    post("B", kChristmas2026 + 7 * kDay, 2000, "b.easy");  // next week
+    // Just after midnight, a run of the day before's world is still that day's.
+    post("A", kChristmas2026 + kDay + 300, 5000, "b.daily", "2026-12-25");
+    post("B", kChristmas2026 + kDay + 900, 7000, "b.daily", "2026-12-25");  // too late: today's
+
+    auto page = [&](int64_t when, const char* board, BoardSpan span) {
+        LocalGamesService g(settings("A", when));
+        EXPECT_TRUE(SignIn(g));
+        std::optional<BoardPage> out;
+        g.LoadBoardPage({board, span, false, 10}, [&](BoardPage p) { out = std::move(p); });
+        MainThread::DeliverPending();
+        std::string rows;
+        for (const auto& r : out->rows) rows += eng::Str(r.rank, r.name, r.score, "@", r.date.substr(8), " ");
+        return rows;
+    };
+    struct Case { int64_t when; const char* board; BoardSpan span; const char* rows; };
+    const Case cases[] = {
+        {kEve, "b.easy", BoardSpan::Day, "1A9000@24 "},
+        {kChristmas2026, "b.easy", BoardSpan::Day, "1B6000@25 2A4000@25 "},
+        {kChristmas2026, "b.easy", BoardSpan::Week, "1A9000@24 2B6000@25 "},
+        {kChristmas2026 + 7 * kDay, "b.easy", BoardSpan::Day, "1B2000@01 "},
+        {kChristmas2026 + 7 * kDay, "b.easy", BoardSpan::Week, "1B2000@01 "},
+        {kChristmas2026 + 7 * kDay, "b.easy", BoardSpan::AllTime, "1A9000@24 2B6000@25 "},
+        {kChristmas2026, "b.daily", BoardSpan::Day, "1A5000@25 "},
+        {kChristmas2026 + kDay, "b.daily", BoardSpan::Day, "1B7000@26 "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(page(c.when, c.board, c.span), c.rows) << c.when << " " << c.board;
+
+    // The daily board's standing is the day's: none for A on the 26th.
+    EXPECT_FALSE(LocalGamesService(settings("A", kChristmas2026 + kDay)).Boards().back().best.has_value());
+    EXPECT_EQ(LocalGamesService(settings("A", kChristmas2026)).Boards().back().best, 5000);
+    EXPECT_EQ(LocalGamesService(settings("A", kChristmas2026)).Boards()[1].best, 9000) << "a level's is its best ever";
+}
+
+// A boards file from before each day's best was kept: its bests count in
+// the days they were set, and a later lower score on that day keeps them.
+TEST_F(LocalGames, AnOlderBoardsFileKeepsItsBestsInTheirDays) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"players": {"A": {"boards": {"b.easy": {"best": 7000, "date": "2026-12-25"}},
+                                                 "achievements": {}}}})";
+    {
+        eng::LogCapture log;
+        LocalGamesService g(As("A", kChristmas2026 + 60));
+        EXPECT_EQ(log.CountLevel(eng::LogLevel::Warning), 0);
+        ASSERT_TRUE(SignIn(g));
+        ASSERT_TRUE(Report(g, 3000, "b.easy"));
+    }
+    LocalGamesService g(As("A", kChristmas2026 + 120));
+    ASSERT_TRUE(SignIn(g));
+    for (auto span : {eng::services::BoardSpan::Day, eng::services::BoardSpan::AllTime}) {
+        std::optional<eng::services::BoardPage> out;
+        g.LoadBoardPage({"b.easy", span, true, 10}, [&](eng::services::BoardPage p) { out = std::move(p); });
+        MainThread::DeliverPending();
+        ASSERT_EQ(out->rows.size(), 1u);
+        EXPECT_EQ(out->rows[0].score, 7000);
+    }
+}
+
+}  // namespace
