@@ -52,23 +52,17 @@ void CloudManager::SetVisible(eng::Node* cloud, bool visible) {
 void CloudManager::Update() {
     if (removed_) return;
     const float dt = eng::Time::DeltaTime();
-    const eng::Vec3 step(0.3f * speed * dt, 0, speed * dt);
-    Refresh();
-    for (size_t k = 0; k < states_.size(); ++k) {
-        if (eng::Node* c = states_[k].node) {
-            c->SetPosition(c->Position() + step);
-            Unsettle(k);
-        }
-        CheckStates();
-    }
-    DrawPending();
+    MoveEach(eng::Vec3(0.3f * speed * dt, 0, speed * dt));
 }
 
-void CloudManager::ShiftPosition(eng::Vec3 deltaPosition) {
+void CloudManager::ShiftPosition(eng::Vec3 deltaPosition) { MoveEach(deltaPosition); }
+
+void CloudManager::MoveEach(eng::Vec3 by) {
+    // Each cloud in turn, with the wrap rules over the whole field after each.
     Refresh();
     for (size_t k = 0; k < states_.size(); ++k) {
         if (eng::Node* c = states_[k].node) {
-            c->SetPosition(c->Position() + deltaPosition);
+            c->SetPosition(c->Position() + by);
             Unsettle(k);
         }
         CheckStates();

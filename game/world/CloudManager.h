@@ -43,6 +43,7 @@ private:
         int rank = 0;  // clouds still there before this one
         bool settled = false;
     };
+    void MoveEach(eng::Vec3 by);
     // Looks each cloud up once; the checks of one pass then trust it.
     void Refresh();
     void Unsettle(size_t k);
