@@ -272,15 +272,12 @@ template <class T> void Node::GetComponentsInChildren(std::vector<T*>& out, bool
 // Original-to-copy lookup while a tree is copied whole.
 class CloneMap {
 public:
-    void Add(const Object* original, Object* copy) { pairs_.push_back({original->Id(), copy}); }
+    void Add(const Object* original, Object* copy) { pairs_.push_back({original->Id(), copy, false}); }
     // Components are told to remap; noted as they are added, so no cast asks later.
-    void Add(const Component* original, Component* copy) {
-        Add(static_cast<const Object*>(original), static_cast<Object*>(copy));
-        components_.push_back(static_cast<uint32_t>(pairs_.size() - 1));
-    }
+    void Add(const Component* original, Component* copy) { pairs_.push_back({original->Id(), copy, true}); }
     Object* Find(ObjectId original) const {
-        for (const auto& p : pairs_)
-            if (p.first == original) return p.second;
+        for (const Pair& p : pairs_)
+            if (p.original == original) return p.copy;
         return nullptr;
     }
     // A reference into the copied tree now leads to the copy; others stay.
@@ -291,7 +288,8 @@ public:
     // Lets every copied component point its references into the new tree,
     // in the order they were copied.
     void RemapAll() const {
-        for (uint32_t i : components_) static_cast<Component*>(pairs_[i].second)->RemapReferences(*this);
+        for (const Pair& p : pairs_)
+            if (p.component) static_cast<Component*>(p.copy)->RemapReferences(*this);
     }
     template <class T> T* Map(T* p) const {
         if (!p) return nullptr;
@@ -300,8 +298,12 @@ public:
     }
 
 private:
-    std::vector<std::pair<ObjectId, Object*>> pairs_;
-    std::vector<uint32_t> components_;  // where the components are in pairs_
+    struct Pair {
+        ObjectId original;
+        Object* copy;
+        bool component;
+    };
+    std::vector<Pair> pairs_;
 };
 
 }  // namespace eng
