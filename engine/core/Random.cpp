@@ -71,6 +71,14 @@ int Range(int a, int b) {
     return static_cast<int>(int64_t(a) + Bounded(span));
 }
 
+void Discard(int count, int a, int b) {
+    if (count <= 0) return;
+    g_draws += static_cast<uint64_t>(count);
+    if (b <= a) return;
+    const uint32_t span = static_cast<uint32_t>(int64_t(b) - int64_t(a));
+    for (int i = 0; i < count; ++i) (void)Bounded(span);
+}
+
 float Range(float a, float b) { return a + (b - a) * Value(); }
 
 float Value() {

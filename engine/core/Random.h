@@ -13,6 +13,9 @@ void SeedFromEntropy();
 int Range(int a, int b);
 // A float drawn uniformly from [a, b], both ends included.
 float Range(float a, float b);
+// Makes `count` draws of Range(a, b) and drops them: the same sequence
+// afterwards as the calls would leave, for a rule that draws and ignores.
+void Discard(int count, int a, int b);
 // A float drawn uniformly from [0, 1], both ends included.
 float Value();
 // Raw 32 random bits.

@@ -8,9 +8,10 @@
 namespace eng {
 
 void RenderGroup::OnDestroy() {
-    // Renderers below that outlive the group move to the next one up.
+    // Renderers below that outlive the group move to the next one up; when
+    // the node goes, they go with it.
     leaving_ = true;
-    Regroup();
+    if (!GetNode()->PendingRemoval()) Regroup();
 }
 
 void RenderGroup::Awake() { Regroup(); }

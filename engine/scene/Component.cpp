@@ -5,6 +5,7 @@
 namespace eng {
 
 Component::~Component() {
+    if (!ranRoutines_) return;  // most never start one; the runner's whole list need not be read
     if (auto* r = RoutineRunner::Current()) r->StopOwner(Id().Key());
 }
 
@@ -13,6 +14,7 @@ bool Component::IsActiveAndEnabled() const { return enabled && node_ && node_->A
 RoutineId Component::StartRoutine(Routine routine) {
     auto* r = RoutineRunner::Current();
     if (!r || PendingRemoval()) return {};
+    ranRoutines_ = true;
     return r->Start(std::move(routine), Id().Key());
 }
 
@@ -21,6 +23,7 @@ void Component::StopRoutine(RoutineId id) {
 }
 
 void Component::StopAllRoutines() {
+    if (!ranRoutines_) return;
     if (auto* r = RoutineRunner::Current()) r->StopOwner(Id().Key());
 }
 

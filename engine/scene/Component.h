@@ -21,6 +21,7 @@ enum ComponentHook : uint8_t {
     kHookUpdate = 1,
     kHookFixedUpdate = 2,
     kHookLateUpdate = 4,
+    kHookStart = 8,
 };
 
 class Component : public Object {
@@ -75,6 +76,7 @@ private:
     bool started_ = false;
     bool registered_ = false;
     bool destroyed_ = false;  // OnDestroy has run
+    bool ranRoutines_ = false;  // one was started: stopping them has something to look for
 };
 
 template <class T> class ComponentOf : public Component {
@@ -101,6 +103,7 @@ private:
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) h |= kHookUpdate;
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) h |= kHookFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= kHookLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) h |= kHookStart;
         return h;
     }
 };

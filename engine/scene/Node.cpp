@@ -272,6 +272,33 @@ void Node::ShiftChildren() {
     }
 }
 
+namespace {
+// The inverse of a node's world transform, kept for the last two nodes
+// asked about: placing nodes under a parent asks about the same one or
+// two parents over and over (a pool's shelf and a chunk). Keyed by the
+// node's id, never reused, and its world version, which grows whenever
+// its world transform changes, so a hit is the very matrix a fresh
+// inverse would give.
+struct InverseEntry {
+    ObjectId id;
+    uint32_t version = 0;
+    Mat4 inverse{1.0f};
+};
+InverseEntry g_inverses[2];
+int g_nextInverse = 0;
+}  // namespace
+
+const Mat4& Node::WorldToLocal() const {
+    const Mat4& world = LocalToWorld();
+    const ObjectId id = Id();
+    for (const InverseEntry& e : g_inverses)
+        if (e.id == id && e.version == worldVersion_) return e.inverse;
+    InverseEntry& e = g_inverses[g_nextInverse];
+    g_nextInverse ^= 1;
+    e = {id, worldVersion_, glm::inverse(world)};
+    return e.inverse;
+}
+
 Vec3 Node::Position() const { return Vec3(LocalToWorld()[3]); }
 
 Quat Node::Rotation() const {
@@ -280,7 +307,7 @@ Quat Node::Rotation() const {
 }
 
 void Node::SetPosition(const Vec3& world) {
-    if (parent_) SetLocalPosition(Vec3(glm::inverse(parent_->LocalToWorld()) * Vec4(world, 1.0f)));
+    if (parent_) SetLocalPosition(Vec3(parent_->WorldToLocal() * Vec4(world, 1.0f)));
     else SetLocalPosition(world);
 }
 
@@ -297,7 +324,7 @@ void Node::SetPositionAndRotation(const Vec3& world, const Quat& rotation) {
 Vec3 Node::TransformPoint(const Vec3& local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }
 
 Vec3 Node::InverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(LocalToWorld()) * Vec4(world, 1.0f));
+    return Vec3(WorldToLocal() * Vec4(world, 1.0f));
 }
 
 Component* Node::AddComponent(std::unique_ptr<Component> c) {

@@ -132,6 +132,8 @@ public:
     Vec3 Right() const { return math::Right(Rotation()); }
     Vec3 Up() const { return math::Up(Rotation()); }
     const Mat4& LocalToWorld() const;
+    // Its inverse; valid until the next call for another node.
+    const Mat4& WorldToLocal() const;
     // Grows each time the world transform is recomputed: a cache keyed on it
     // (collider bounds, draw lists) knows when the node has moved.
     // Listeners hear the moment the node's world placement may have changed
@@ -228,6 +230,17 @@ template <class T, class Setup> T* Node::AddComponentWith(Setup&& setup) {
     return raw;
 }
 
+// The component as a T, or null: by its exact type where T is final
+// (nothing can derive from it), so lookups that walk a whole scene make no
+// cast; otherwise the exact type first, then a cast.
+template <class T> T* ComponentAs(Component* c) {
+    if constexpr (requires { T::TypeKey(); }) {
+        if (c->ExactType() == T::TypeKey()) return static_cast<T*>(c);
+        if constexpr (std::is_final_v<T>) return nullptr;
+    }
+    return dynamic_cast<T*>(c);
+}
+
 template <class T> T* Node::GetComponent() const {
     // Exact type first: most lookups name the component's own class.
     if constexpr (requires { T::TypeKey(); }) {
@@ -258,17 +271,19 @@ template <class T> T* Node::GetComponentInParent() const {
 template <class T> void Node::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !active_) return;
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     for (Node* child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
 }
 
 // Original-to-copy lookup while a tree is copied whole.
 class CloneMap {
 public:
-    void Add(const Object* original, Object* copy) { pairs_.push_back({original->Id(), copy}); }
+    void Add(const Object* original, Object* copy) { pairs_.push_back({original->Id(), copy, false}); }
+    // Components are told to remap; noted as they are added, so no cast asks later.
+    void Add(const Component* original, Component* copy) { pairs_.push_back({original->Id(), copy, true}); }
     Object* Find(ObjectId original) const {
-        for (const auto& p : pairs_)
-            if (p.first == original) return p.second;
+        for (const Pair& p : pairs_)
+            if (p.original == original) return p.copy;
         return nullptr;
     }
     // A reference into the copied tree now leads to the copy; others stay.
@@ -276,11 +291,12 @@ public:
         if (Object* o = Find(r.Id())) return Ref<T>(static_cast<T*>(o));
         return r;
     }
-    size_t Size() const { return pairs_.size(); }
     void Clear() { pairs_.clear(); }  // keeps its room for the next copy
-    // Lets the copy at position i point its references into the new tree.
-    void RemapAt(size_t i) const {
-        if (auto* c = dynamic_cast<Component*>(pairs_[i].second)) c->RemapReferences(*this);
+    // Lets every copied component point its references into the new tree,
+    // in the order they were copied.
+    void RemapAll() const {
+        for (const Pair& p : pairs_)
+            if (p.component) static_cast<Component*>(p.copy)->RemapReferences(*this);
     }
     template <class T> T* Map(T* p) const {
         if (!p) return nullptr;
@@ -289,7 +305,12 @@ public:
     }
 
 private:
-    std::vector<std::pair<ObjectId, Object*>> pairs_;
+    struct Pair {
+        ObjectId original;
+        Object* copy;
+        bool component;
+    };
+    std::vector<Pair> pairs_;
 };
 
 }  // namespace eng

@@ -12,8 +12,10 @@ SceneGraph* g_current = nullptr;
 using NodeStorage = recycle::FreeList<sizeof(Node), alignof(Node)>;
 
 void EraseValue(std::vector<Node*>& v, Node* n) {
-    auto it = std::find(v.begin(), v.end(), n);
-    if (it != v.end()) v.erase(it);
+    // From the back: a root that leaves the top level is most often the one
+    // just made there (a copy placed, then given its parent).
+    auto it = std::find(v.rbegin(), v.rend(), n);
+    if (it != v.rend()) v.erase(std::next(it).base());
 }
 }  // namespace
 
@@ -119,7 +121,7 @@ Node* SceneGraph::Instantiate(const Node& original, Node* parent) {
     CloneMap& map = BeginCopy(own);
     Node* n = CopyTree(original, nullptr, map);
     n->MarkDirty();
-    for (size_t i = 0; i < map.Size(); ++i) map.RemapAt(i);
+    map.RemapAll();
     EndCopy(map);
     if (parent) {
         n->parent_ = parent;
@@ -141,7 +143,7 @@ Node* SceneGraph::Instantiate(const Node& original, const Vec3& position, const 
     n->localPosition_ = position;
     n->localRotation_ = rotation;
     n->MarkDirty();
-    for (size_t i = 0; i < map.Size(); ++i) map.RemapAt(i);
+    map.RemapAll();
     EndCopy(map);
     roots_.push_back(n);
     if (parent) n->SetParent(parent, true);
@@ -156,7 +158,10 @@ void SceneGraph::Register(Component* c) {
     if (h & kHookUpdate) update_.push_back(c);
     if (h & kHookFixedUpdate) fixed_.push_back(c);
     if (h & kHookLateUpdate) late_.push_back(c);
-    pendingStart_.push_back(c);
+    // A component with neither a Start nor a hook has nothing to wait for;
+    // left in the start list, a switched-off one (a hidden renderer, an idle
+    // collider) would be looked at again every frame.
+    if (h) pendingStart_.push_back(c);
 }
 
 void SceneGraph::Wake(Component* c) {
@@ -206,6 +211,9 @@ Node* SceneGraph::FindNode(std::string_view name) const {
 }
 
 void SceneGraph::CallOnDestroy(Node* n) {
+    // The whole tree goes: an OnDestroy can tell that what is below it goes
+    // too and spare the work of handing it on.
+    n->pendingRemoval_ = true;
     for (size_t i = 0; i < n->components_.size(); ++i) {
         Component* c = n->components_[i].get();
         c->pendingRemoval_ = true;
@@ -391,14 +399,16 @@ void SceneGraph::DoLoad(int buildIndex) {
         if (r->GetMembership() == Membership::Scene) doomed.push_back(r);
     for (Node* r : doomed) CallOnDestroy(r);
     PurgeLists();
-    for (Node* r : doomed) {
-        EraseValue(roots_, r);
-        DeleteTree(r);
-    }
+    // Removals an OnDestroy asked for inside the going trees are done by
+    // the load; forgotten before the trees are freed, not looked at after.
     removeNodes_.clear();
     removeComponents_.erase(std::remove_if(removeComponents_.begin(), removeComponents_.end(),
                                            [](Component* c) { return c->GetNode()->PendingRemoval(); }),
                             removeComponents_.end());
+    for (Node* r : doomed) {
+        EraseValue(roots_, r);
+        DeleteTree(r);
+    }
     activeIndex_ = buildIndex;
     activeName_ = scenes_[buildIndex].name;
     if (scenes_[buildIndex].build) scenes_[buildIndex].build(*this);

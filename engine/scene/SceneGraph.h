@@ -121,7 +121,7 @@ private:
 template <class T> void SceneGraph::Collect(const Node* n, std::vector<T*>& out, bool includeInactive) {
     if (!includeInactive && !n->ActiveSelf()) return;
     for (const auto& c : n->Components())
-        if (auto* t = dynamic_cast<T*>(c.get()))
+        if (auto* t = ComponentAs<T>(c.get()))
             if (!c->PendingRemoval()) out.push_back(t);
     for (Node* child : n->Children()) Collect(child, out, includeInactive);
 }
@@ -129,7 +129,7 @@ template <class T> void SceneGraph::Collect(const Node* n, std::vector<T*>& out,
 template <class T> T* SceneGraph::FindFirst(const Node* n, bool includeInactive) {
     if (!includeInactive && !n->ActiveSelf()) return nullptr;
     for (const auto& c : n->Components())
-        if (auto* t = dynamic_cast<T*>(c.get()))
+        if (auto* t = ComponentAs<T>(c.get()))
             if (!c->PendingRemoval()) return t;
     for (Node* child : n->Children())
         if (T* t = FindFirst<T>(child, includeInactive)) return t;

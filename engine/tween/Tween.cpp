@@ -266,8 +266,8 @@ Tween TweenManager::Create(Object* target, const TweenAccess& access, const Twee
     }
     Record& r = records_[slot];
     r = Record{};
-    Mark(slot, r.mode, true);
     r.serial = NextSerial();
+    Sync(slot);
     r.born = nextBorn_++;
     r.target = target->Id();
     r.access = access;
@@ -300,11 +300,22 @@ void TweenManager::Mark(uint32_t slot, UpdateMode mode, bool on) {
     word = on ? word | bit : word & ~bit;
 }
 
+void TweenManager::Sync(uint32_t slot) {
+    const Record& r = records_[slot];
+    Mark(slot, r.mode, r.serial != 0 && !r.paused && !r.finished && !(r.looksOnly && holdLooks_));
+}
+
+void TweenManager::HoldLooks(bool hold) {
+    holdLooks_ = hold;
+    for (uint32_t i = 0; i < records_.size(); ++i)
+        if (records_[i].looksOnly) Sync(i);
+}
+
 void TweenManager::SetMode(uint32_t slot, UpdateMode mode) {
     Record& r = records_[slot];
     Mark(slot, r.mode, false);
     r.mode = mode;
-    Mark(slot, mode, true);
+    Sync(slot);
 }
 
 void TweenManager::Release(uint32_t slot) {
@@ -361,6 +372,7 @@ void TweenManager::Advance(uint32_t slot, float dt) {
         if (last) {
             r->elapsed = r->duration;
             r->finished = true;
+            Sync(slot);
         } else {
             // Leftover time carries into the next loop, so loops keep their beat.
             r->elapsed = instant ? 0 : r->elapsed - r->duration;
@@ -404,6 +416,7 @@ void TweenManager::Finish(uint32_t slot, bool kill) {
     if (!r->begun) r->Begin(target);
     r->Write(target, r->FinalValue());
     r->finished = true;
+    Sync(slot);
     r->completed = true;
     ++r->version;
     const uint32_t serial = r->serial;
@@ -427,6 +440,7 @@ void TweenManager::Restart(uint32_t slot, bool includeDelay) {
     r.completedLoops = 0;
     r.delayElapsed = includeDelay ? 0 : r.delay;
     ++r.version;
+    Sync(slot);
 }
 
 void TweenManager::Tick(UpdateMode mode, float dt) {
@@ -437,7 +451,7 @@ void TweenManager::Tick(UpdateMode mode, float dt) {
     if (!(dt > 0)) dt = 0;
     ticking_ = true;
     const uint64_t mark = nextBorn_;
-    // Only the live tweens of this mode, in slot order; the word is read
+    // Only the running tweens of this mode, in slot order; the word is read
     // again after each advance, so what a callback changed is seen as a
     // walk over every record would see it.
     const std::vector<uint64_t>& bits = modeBits_[static_cast<size_t>(mode)];
@@ -538,7 +552,10 @@ Tween& Tween::SetAutoKill(bool autoKill) {
 }
 
 Tween& Tween::SetLooksOnly(bool looksOnly) {
-    if (auto* r = TweenManager::Find(*this)) r->looksOnly = looksOnly;
+    if (auto* r = TweenManager::Find(*this)) {
+        r->looksOnly = looksOnly;
+        TweenManager::Current()->Sync(slot_);
+    }
     return *this;
 }
 
@@ -563,11 +580,15 @@ void Tween::Pause() {
     if (auto* r = TweenManager::Find(*this)) {
         r->paused = true;
         ++r->version;
+        TweenManager::Current()->Sync(slot_);
     }
 }
 
 void Tween::Play() {
-    if (auto* r = TweenManager::Find(*this)) r->paused = false;
+    if (auto* r = TweenManager::Find(*this)) {
+        r->paused = false;
+        TweenManager::Current()->Sync(slot_);
+    }
 }
 
 void Tween::Restart(bool includeDelay) {

@@ -149,7 +149,7 @@ public:
     // Where nothing is ever drawn (the headless loop), tweens marked looks
     // only wait, their time held, as those on a parked node do: the rules
     // play out the same without them.
-    void HoldLooks(bool hold) { holdLooks_ = hold; }
+    void HoldLooks(bool hold);
     bool HoldingLooks() const { return holdLooks_; }
     int Kill(const Object* target, bool complete = false);
     int KillAll(bool complete = false);
@@ -170,11 +170,15 @@ private:
     void Release(uint32_t slot);
     bool Call(uint32_t slot, bool complete);
     void Mark(uint32_t slot, UpdateMode mode, bool on);
+    // Sets the slot's bit by whether the tween runs now (alive, neither
+    // paused nor at its end nor held): after any change to those.
+    void Sync(uint32_t slot);
     void SetMode(uint32_t slot, UpdateMode mode);
     void FitBits();  // one bit for every record the pool has room for
     std::vector<Record> records_;
-    // Which slots hold a live tween, one bit each, per update mode: a tick
-    // walks only its own tweens, not the pool's free records.
+    // Which slots hold a running tween, one bit each, per update mode: a
+    // tick walks only its own tweens, not the pool's free records nor the
+    // paused animations of parked pool nodes.
     std::vector<uint64_t> modeBits_[3];
     std::vector<uint32_t> free_;
     uint64_t nextBorn_ = 1;  // creation order, so a tween made mid-operation sits it out

@@ -32,6 +32,27 @@ public:
 
 private:
     void SetVisible(eng::Node* cloud, bool visible);
+    // What the checks know of each cloud. A cloud found inside the square
+    // keeps its place until it moves (its world version grows), so the wrap
+    // rules need not look at it again: only its visibility draw is made, and
+    // runs of those are made in one batch.
+    struct CloudState {
+        eng::Node* node = nullptr;  // null: gone
+        eng::ObjectId id;
+        uint32_t version = 0;
+        int rank = 0;  // clouds still there before this one
+        bool settled = false;
+    };
+    void MoveEach(eng::Vec3 by);
+    // Looks each cloud up once; the checks of one pass then trust it.
+    void Refresh();
+    void Unsettle(size_t k);
+    void CheckStates();
+    void DrawPending();
+    std::vector<CloudState> states_;
+    std::vector<uint32_t> unsettled_;  // in list order
+    int live_ = 0;
+    int pendingDraws_ = 0;
     bool removed_ = false;
 };
 

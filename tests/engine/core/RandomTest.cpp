@@ -65,3 +65,19 @@ TEST(Random, DrawsAsideLeaveTheGamesSequenceWhereItWas) {
     EXPECT_EQ(eng::Random::DrawCount(), draws);
     EXPECT_EQ(eng::Random::Next(), next);
 }
+
+// A rule that draws and ignores (a cloud's visibility while it stays put)
+// may drop its draws in a batch: the sequence goes on exactly as after the calls.
+TEST(Random, DiscardLeavesTheSequenceWhereTheDrawsWould) {
+    struct Case { int count, a, b; };
+    const Case cases[] = {{0, 0, 3}, {1, 0, 3}, {625, 0, 3}, {40, -5, 1000000}, {7, 4, 4}, {3, 9, 2}};
+    for (const Case& k : cases) {
+        eng::Random::Seed(77);
+        for (int i = 0; i < k.count; ++i) eng::Random::Range(k.a, k.b);
+        const uint64_t state = eng::Random::State(), draws = eng::Random::DrawCount();
+        eng::Random::Seed(77);
+        eng::Random::Discard(k.count, k.a, k.b);
+        EXPECT_EQ(eng::Random::State(), state) << k.count << " in " << k.a << ".." << k.b;
+        EXPECT_EQ(eng::Random::DrawCount(), draws);
+    }
+}

@@ -44,6 +44,22 @@ struct Ticking : ComponentOf<Ticking> {
     void Update() override {}
 };
 
+struct Starting : ComponentOf<Starting> {
+    void Start() override {}
+};
+
+struct Sealed final : ComponentOf<Sealed> {};
+
+// On its way out, removes a neighbour (a component) and a node of its own tree.
+struct Tidier : ComponentOf<Tidier> {
+    Ref<Component> neighbour;
+    Ref<Node> other;
+    void OnDestroy() override {
+        SceneGraph::Current()->Remove(neighbour.Get());
+        SceneGraph::Current()->Remove(other.Get());
+    }
+};
+
 struct Fixture : ::testing::Test {
     SceneGraph scene;
     void SetUp() override { g_events.clear(); }
@@ -53,6 +69,7 @@ struct Fixture : ::testing::Test {
 TEST_F(Fixture, OnlyTypesThatDeclareAHookAreTicked) {
     EXPECT_EQ(Data().Hooks(), 0);
     EXPECT_EQ(Ticking().Hooks(), kHookUpdate);
+    EXPECT_EQ(Starting().Hooks(), kHookStart);
 }
 
 TEST_F(Fixture, AwakeRunsAsNodesAreCreatedInCreationOrder) {
@@ -262,6 +279,20 @@ TEST_F(Fixture, LookupsOnNodesAncestorsChildrenAndTheScene) {
     EXPECT_EQ(scene.FindObjectOfType<Holder>(), nullptr) << "templates are not in the scene";
     EXPECT_EQ(scene.FindNode("leaf"), leaf);
     EXPECT_EQ(scene.FindNode("nothing"), nullptr);
+
+    // By exact type (a final one), by a class and by the base: each finds its own.
+    mid->AddComponent<Sealed>();
+    leaf->AddComponent<Sealed>();
+    std::vector<Sealed*> sealed;
+    scene.FindObjectsOfType(sealed);
+    EXPECT_EQ(sealed.size(), 2u);
+    sealed.clear();
+    mid->GetComponentsInChildren(sealed);
+    EXPECT_EQ(sealed.size(), 2u);
+    std::vector<Component*> all;
+    scene.FindObjectsOfType(all);
+    EXPECT_EQ(all.size(), 4u) << "Data, Probe and two Sealed";
+    EXPECT_EQ(scene.FindObjectOfType<Data>(), root->GetComponent<Data>());
 }
 
 TEST_F(Fixture, SceneLoadsReplaceTheSceneAndKeepPersistentNodes) {
@@ -296,6 +327,27 @@ TEST_F(Fixture, SceneLoadsReplaceTheSceneAndKeepPersistentNodes) {
     LogCapture log;
     EXPECT_FALSE(scene.LoadScene(9));
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+}
+
+// Removals asked for while a scene's trees go are done by the load itself:
+// nothing queued points into the freed trees afterwards.
+TEST_F(Fixture, RemovalsAskedForDuringASceneLoadDieWithTheScene) {
+    scene.RegisterScene({"a", "", [](SceneGraph& g) {
+                             Node* root = g.CreateNode("root");
+                             Node* child = g.CreateNode("child", root);
+                             auto* tidier = root->AddComponent<Tidier>();
+                             tidier->neighbour = child->AddComponent<Probe>("child");
+                             tidier->other = child;
+                         }});
+    scene.RegisterScene({"b", "", [](SceneGraph& g) { g.CreateNode("b root"); }});
+    ASSERT_TRUE(scene.LoadSceneNow(0));
+    ASSERT_TRUE(scene.LoadSceneNow(1));
+    scene.EndOfFrame();
+    ASSERT_TRUE(scene.LoadSceneNow(0));
+    scene.LoadScene(1);
+    scene.EndOfFrame();
+    EXPECT_NE(scene.FindNode("b root"), nullptr);
+    EXPECT_EQ(scene.FindNode("root"), nullptr);
 }
 
 namespace {
@@ -468,4 +520,37 @@ TEST_F(Fixture, ARecycledCopyIsANewObjectInReusedStorageAndTakesNothingFromTheHe
     EXPECT_EQ(scene.Roots().back(), second) << "a new node at the top level joins at the end, as a fresh one does";
     EXPECT_NE(std::find(scene.Roots().begin(), scene.Roots().end(), before), scene.Roots().end());
     EXPECT_FALSE(before->StorageRecycled()) << "nodes made otherwise keep the heap's storage";
+}
+
+// Placing a node under a parent reads the parent's inverse, kept between
+// calls: after every kind of change to the parent's world it is exactly a
+// fresh inverse, also when several parents take turns.
+TEST_F(Fixture, PlacingUnderAParentUsesItsWorldAsItNowIs) {
+    Node* top = scene.CreateNode("top");
+    Node* a = scene.CreateNode("a", top);
+    Node* b = scene.CreateNode("b");
+    Node* child = scene.CreateNode("child", a);
+    a->SetLocalRotation(math::TurnY(30));
+    b->SetLocalScale({2, 1, 2});
+    struct Case {
+        const char* name;
+        void (*change)(Node* top, Node* a, Node* b);
+    } cases[] = {
+        {"unchanged", [](Node*, Node*, Node*) {}},
+        {"the parent moved", [](Node*, Node* a, Node*) { a->SetLocalPosition({3, 0, 1}); }},
+        {"its parent turned", [](Node* top, Node*, Node*) { top->SetLocalRotation(math::TurnY(45)); }},
+        {"an origin shift", [](Node* top, Node*, Node*) { top->ShiftWithOrigin({-15, 0, 15}); }},
+        {"another parent between", [](Node*, Node*, Node* b) { b->InverseTransformPoint({1, 2, 3}); }},
+        {"scaled", [](Node*, Node* a, Node*) { a->SetLocalScale({0.5f, 2, 0.5f}); }},
+    };
+    const Vec3 target{7, 1, -2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        child->SetPosition(target);  // fills the cache before the change
+        c.change(top, a, b);
+        child->SetPosition(target);
+        const Vec3 fresh = Vec3(glm::inverse(a->LocalToWorld()) * Vec4(target, 1.0f));
+        EXPECT_EQ(child->LocalPosition(), fresh);
+        EXPECT_EQ(b->InverseTransformPoint(target), Vec3(glm::inverse(b->LocalToWorld()) * Vec4(target, 1.0f)));
+    }
 }

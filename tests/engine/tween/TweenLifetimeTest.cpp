@@ -361,3 +361,42 @@ TEST(TweenHandles, DeadHandlesAndAMissingManagerAreHarmless) {
     EXPECT_TRUE(fresh.IsAlive());
     EXPECT_FALSE(Tween().IsAlive());
 }
+
+// A tick walks only the tweens that run; one that a callback earlier in
+// the same tick pauses, resumes or restarts is seen as it now stands.
+TEST_F(Lifetime, ACallbackThatPausesOrResumesALaterTweenActsInTheSameTick) {
+    Gauge* other = node->AddComponent<Gauge>();
+    struct Case {
+        const char* name;
+        bool pausedFirst;
+        void (*act)(Tween&);
+        float after;  // the later tween's value after the tick
+    } cases[] = {
+        {"pauses it", false, [](Tween& t) { t.Pause(); }, 0.0f},
+        {"resumes it", true, [](Tween& t) { t.Play(); }, 0.25f},
+        {"restarts it", true, [](Tween& t) { t.Restart(); }, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gauge->value = 0;
+        other->value = 0;
+        Tween first, later;
+        auto make = [&] {
+            first = GaugeTo(1, 0.25f);
+            later = tween::Float(other, &tw_test::GetGauge, &tw_test::SetGauge, 1, 1).SetEase(Ease::Linear);
+        };
+        make();
+        if (later.Slot() < first.Slot()) {  // a tick goes in slot order: the later one must come later
+            first.Kill();
+            later.Kill();
+            make();
+        }
+        ASSERT_GT(later.Slot(), first.Slot());
+        first.OnComplete([&] { c.act(later); });
+        if (c.pausedFirst) later.Pause();
+        Scaled(0.25f);
+        EXPECT_FALSE(first.IsAlive());
+        EXPECT_NEAR(other->value, c.after, 1e-6f);
+        later.Kill();
+    }
+}

@@ -64,6 +64,22 @@ TEST_F(Clouds, WrapRulesAreStrictAndMoveByFortyFive) {
     EXPECT_EQ(cloud->Position().y, 8.0f) << "never the height";
 }
 
+// The visibility draw is made for every cloud at every check, moved or not
+// (the world drawn next depends on it), also while the field drifts.
+TEST_F(Clouds, EveryCheckDrawsOncePerCloud) {
+    CloudManager* c = Field();
+    ASSERT_NE(c, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        const uint64_t before = eng::Random::DrawCount();
+        c->CheckPositionValidity();
+        EXPECT_EQ(eng::Random::DrawCount() - before, c->clouds.size());
+        rt.Tick(0.5f);
+    }
+    c->clouds[0]->SetPosition({40, 8, 0});  // moved from outside a settled field
+    c->CheckPositionValidity();
+    EXPECT_NEAR(c->clouds[0]->Position().x, -5.0f, 1e-4f);
+}
+
 TEST_F(Clouds, FieldShapeMeshesAndGrey) {
     CloudManager* none = Field(0);
     ASSERT_NE(none, nullptr);
