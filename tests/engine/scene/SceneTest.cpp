@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Text.h"
 #include "engine/scene/SceneGraph.h"
 #include "tests/support/AllocCounter.h"
 
@@ -452,7 +453,9 @@ TEST_F(Fixture, ALooseChildListLosesExactlyTheLeavingChildAndCopiesKeepTheChoice
     Node* shelf = scene.CreateNode("shelf");
     Node* other = scene.CreateNode("other");
     std::vector<Node*> kids;
-    for (int i = 0; i < 6; ++i) kids.push_back(scene.CreateNode("k" + std::to_string(i), shelf));
+    // Str rather than "k" + std::to_string(i): g++ 12 at -O2 reports a false
+    // -Wrestrict inside the standard library's operator+ for that one.
+    for (int i = 0; i < 6; ++i) kids.push_back(scene.CreateNode(eng::Str("k", i), shelf));
     shelf->SetChildOrderKept(false);  // after the children came: their places are looked up anew
     auto listed = [&](Node* n) { return std::count(shelf->Children().begin(), shelf->Children().end(), n); };
 
