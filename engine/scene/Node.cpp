@@ -284,11 +284,11 @@ struct InverseEntry {
     uint32_t version = 0;
     Mat4 inverse{1.0f};
 };
-InverseEntry g_inverses[2];
-int g_nextInverse = 0;
+thread_local InverseEntry g_inverses[2];
+thread_local int g_nextInverse = 0;
 }  // namespace
 
-const Mat4& Node::WorldToLocal() const {
+Mat4 Node::WorldToLocal() const {
     const Mat4& world = LocalToWorld();
     const ObjectId id = Id();
     for (const InverseEntry& e : g_inverses)

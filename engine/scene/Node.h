@@ -132,8 +132,8 @@ public:
     Vec3 Right() const { return math::Right(Rotation()); }
     Vec3 Up() const { return math::Up(Rotation()); }
     const Mat4& LocalToWorld() const;
-    // Its inverse; valid until the next call for another node.
-    const Mat4& WorldToLocal() const;
+    // Its inverse (kept for the last nodes asked, so asking again is cheap).
+    Mat4 WorldToLocal() const;
     // Grows each time the world transform is recomputed: a cache keyed on it
     // (collider bounds, draw lists) knows when the node has moved.
     // Listeners hear the moment the node's world placement may have changed
