@@ -247,7 +247,13 @@ void PhysicsWorld::SyncPending() {
     lastSync_ = {};
     if (pending_.empty()) return;
     bool grew = false;
-    for (uint32_t id : pending_) {
+    // A refresh waits on memory: the colliders' nodes, proxies and grid
+    // footprints lie scattered, so those a few places on are fetched early.
+    constexpr size_t kAhead = 4;
+    const size_t count = pending_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) Prefetch(pending_[i + kAhead]);
+        const uint32_t id = pending_[i];
         if (!watch_[id].node || !watch_[id].pending) continue;  // removed, or refreshed since
         ++lastSync_.checked;
         ++lastSync_.refreshed;
@@ -259,6 +265,16 @@ void PhysicsWorld::SyncPending() {
     }
     pending_.clear();
     if (grew) grid_.SetOccupied(occupied_);
+}
+
+void PhysicsWorld::Prefetch(uint32_t id) const {
+    const char* node = reinterpret_cast<const char*>(watch_[id].node);
+    if (!node) return;
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(node + 64 * line);
+    const char* proxy = reinterpret_cast<const char*>(&proxies_[id]);
+    __builtin_prefetch(proxy);
+    __builtin_prefetch(proxy + 64);
+    grid_.Prefetch(id);
 }
 
 void PhysicsWorld::Sync() {

@@ -185,6 +185,7 @@ private:
     void MarkPending(uint32_t id, bool reparented);
     void SyncIfNeeded();
     void SyncPending();
+    void Prefetch(uint32_t id) const;
     // True when the collider changed grid cells.
     bool Refresh(uint32_t id);
     void Consider(uint32_t id, const Ray& ray, LayerMask mask);

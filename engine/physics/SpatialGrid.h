@@ -42,6 +42,10 @@ public:
     void Remove(uint32_t id);
     bool InCells(uint32_t id) const { return id < footprints_.size() && footprints_[id].kind == kCells; }
     const std::vector<uint32_t>& LargeProxies() const { return large_; }
+    // Asks for a proxy's footprint ahead of placing it.
+    void Prefetch(uint32_t id) const {
+        if (id < footprints_.size()) __builtin_prefetch(&footprints_[id]);
+    }
 
     // The box around every proxy listed in cells: rays are clipped to it.
     void SetOccupied(const Aabb& box);
