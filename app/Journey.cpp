@@ -151,8 +151,8 @@ std::optional<Journey> Journey::Parse(std::string_view text, const std::string& 
     return j;
 }
 
-void Journey::BeforeFrame(eng::Runtime& rt) {
-    const double now = eng::Time::UnscaledTime();
+void Journey::BeforeFrame(eng::Runtime& rt, double pausedSeconds) {
+    const double now = eng::Time::UnscaledTime() + pausedSeconds;
     while (next_ < events_.size() && events_[next_].at + delay_ <= now + 1e-6) {
         const JourneyEvent& e = events_[next_];
         const double due = e.at + delay_;

@@ -45,8 +45,11 @@ public:
     static std::optional<Journey> Load(const std::filesystem::path& file, std::string& error);
     static std::optional<Journey> Parse(std::string_view text, const std::string& fileName, std::string& error);
 
-    // Fires the events that are due; call at the start of every frame.
-    void BeforeFrame(eng::Runtime& rt);
+    // Fires the events that are due; call at the start of every frame,
+    // paused ones too. The journey's time is the game's unscaled clock plus
+    // `pausedSeconds`, the real time the app spent paused (when nothing
+    // ticks, that clock stands still).
+    void BeforeFrame(eng::Runtime& rt, double pausedSeconds = 0);
     // Notes what the frame showed (a game over with a new best time); call
     // after every frame.
     void AfterFrame();

@@ -120,8 +120,9 @@ int RunWindowed(const Options& o, Clock::time_point started) {
     window->onResize = [&](eng::Vec2 fb) { eng::Screen::SetSize(fb); };
 
     // UI taps and keys are read right after the frame's input is in.
+    double pausedFor = 0;  // real seconds spent paused, for the journey's clock
     rt.onFrameStart = [&] {
-        if (journey) journey->BeforeFrame(rt);
+        if (journey) journey->BeforeFrame(rt, pausedFor);
         FrontEndFrame(rt.Input(), eng::Screen::Size(), &pause);
     };
     MenuController::OnExit = [&] { window->RequestClose(); };
@@ -174,6 +175,10 @@ int RunWindowed(const Options& o, Clock::time_point started) {
         const bool paused = pause.Paused();
         if (paused) {
             rt.Input().BeginFrame(dt);
+            // A journey goes on while the game is paused: it may press on
+            // the pause screen's buttons or keys.
+            pausedFor += dt;
+            if (journey) journey->BeforeFrame(rt, pausedFor);
             pause.PollPaused(rt.Input());
             renderer.Render(eng::Screen::Size());
         } else {

@@ -58,6 +58,25 @@ TEST(Journey, BadFilesNameTheFileAndTheEvent) {
     EXPECT_FALSE(ok->Events()[2].down);
 }
 
+// While the game is paused its clock stands still, and the time the app
+// says it spent paused moves the journey on: a key due a second in fires
+// after half a second of play and half a second of pause, not before.
+TEST(Journey, PausedTimeCountsTowardTheNextEvent) {
+    std::string error;
+    std::optional<Journey> j = Journey::Parse(R"([{"at": 1, "key": "Escape"}])", "j.json", error);
+    ASSERT_TRUE(j) << error;
+    eng::Runtime rt;
+    for (int i = 0; i < 30; ++i) rt.Tick(1.0f / 60);  // half a second played
+    j->BeforeFrame(rt);
+    EXPECT_FALSE(j->Done());
+    j->BeforeFrame(rt, 0.25);
+    EXPECT_FALSE(j->Done()) << "three quarters of a second";
+    j->BeforeFrame(rt, 0.5);
+    EXPECT_TRUE(j->Done());
+    rt.Input().BeginFrame(1.0f / 60);
+    EXPECT_TRUE(rt.Input().GetKeyDown(eng::Key::Escape)) << "the pause screen reads it";
+}
+
 TEST(Journey, FromAFirstLaunchABestTimeAndTheLookItsBlocksBuy) {
     tw_test::TempDir dir;
     apptest::JourneyLaunch game{dir};
