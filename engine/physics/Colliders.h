@@ -39,15 +39,25 @@ public:
 
     void Join(Component* owner, ColliderShape shape);
     void Leave();
-    void ShapeChanged();
+    // A node that moves again before the world has looked costs only this
+    // test: the world clears the flag when it refreshes the shape.
+    void ShapeChanged() {
+        if (!pending_ && world_) MarkPending(false);
+    }
+    // The node or an ancestor changed parent, activity or parking.
+    void HierarchyChanged() {
+        if (world_) MarkPending(true);
+    }
     bool Joined() const { return world_ != nullptr; }
     PhysicsWorld* World() const { return world_; }
 
 private:
     friend class eng::PhysicsWorld;
+    void MarkPending(bool reparented);
     PhysicsWorld* world_ = nullptr;
     Node* node_ = nullptr;  // listened to while joined
     uint32_t proxy_ = 0;
+    bool pending_ = false;  // the world's own pending flag for this collider, mirrored
 };
 }  // namespace detail
 
@@ -64,7 +74,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Box); }
     void OnDestroy() override { link_.Leave(); }
-    void OnHierarchyChanged() override { link_.ShapeChanged(); }
+    void OnHierarchyChanged() override { link_.HierarchyChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:
@@ -85,7 +95,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Sphere); }
     void OnDestroy() override { link_.Leave(); }
-    void OnHierarchyChanged() override { link_.ShapeChanged(); }
+    void OnHierarchyChanged() override { link_.HierarchyChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:
@@ -105,7 +115,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Mesh); }
     void OnDestroy() override { link_.Leave(); }
-    void OnHierarchyChanged() override { link_.ShapeChanged(); }
+    void OnHierarchyChanged() override { link_.HierarchyChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:

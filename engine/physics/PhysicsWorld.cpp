@@ -41,13 +41,15 @@ void detail::ColliderLink::Join(Component* owner, ColliderShape shape) {
 void detail::ColliderLink::Leave() {
     if (node_) node_->RemoveMoveListener(this);
     node_ = nullptr;
+    pending_ = false;
     if (!world_) return;
     world_->Remove(proxy_);
     world_ = nullptr;
 }
 
-void detail::ColliderLink::ShapeChanged() {
-    if (world_) world_->MarkPending(proxy_);
+void detail::ColliderLink::MarkPending(bool reparented) {
+    pending_ = true;
+    world_->MarkPending(proxy_, reparented);
 }
 
 void BoxCollider::SetCenter(const Vec3& c) {
@@ -97,7 +99,10 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
 PhysicsWorld::~PhysicsWorld() {
     Node::RemoveShiftObserver(this);
     for (Proxy& p : proxies_)
-        if (p.link) p.link->world_ = nullptr;
+        if (p.link) {
+            p.link->world_ = nullptr;
+            p.link->pending_ = false;
+        }
     if (g_current == this) g_current = previous_;
 }
 
@@ -128,7 +133,8 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
     stamps_[id] = 0;
     layerBits_[id] = 0;
     ++liveCount_;
-    MarkPending(id);
+    MarkPending(id, true);
+    link->pending_ = true;
     return id;
 }
 
@@ -146,8 +152,9 @@ void PhysicsWorld::Remove(uint32_t id) {
     --liveCount_;
 }
 
-void PhysicsWorld::MarkPending(uint32_t id) {
+void PhysicsWorld::MarkPending(uint32_t id, bool reparented) {
     Watch& w = watch_[id];
+    if (reparented) w.rootStale = true;
     if (w.pending) return;
     w.pending = true;
     pending_.push_back(id);
@@ -158,10 +165,16 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     Watch& w = watch_[id];
     const Node& node = *p.node;
     w.version = node.WorldVersion();
-    const Node* root = &node;
-    while (const Node* up = root->Parent()) root = up;
-    w.root = root;
+    // The top-level ancestor changes only with a parent somewhere above,
+    // which every collider below hears of.
+    if (w.rootStale) {
+        const Node* root = &node;
+        while (const Node* up = root->Parent()) root = up;
+        w.root = root;
+        w.rootStale = false;
+    }
     w.pending = false;
+    p.link->pending_ = false;
     const uint32_t layers = LayerMask::Of(node.layer).bits;
     const bool relayered = layers != layerBits_[id];
     layerBits_[id] = layers;
@@ -171,8 +184,8 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     p.valid = false;
     p.inverseReady = false;
     if (!node.Parked()) {
-        Affine world = Affine::FromMat4(node.LocalToWorld());
-        world.translation -= origin_;  // shapes are kept relative to the broadphase's origin
+        const Mat4& m = node.LocalToWorld();
+        Affine world{glm::mat3(m), Vec3(m[3]) - origin_};  // shapes are kept relative to the broadphase's origin
         auto flatOrBroken = [](const glm::mat3& m) {
             float det = glm::determinant(m);
             return !std::isfinite(det) || std::fabs(det) < 1e-30f;
@@ -189,8 +202,10 @@ bool PhysicsWorld::Refresh(uint32_t id) {
             }
             case ColliderShape::Sphere: {
                 const auto* s = static_cast<const SphereCollider*>(p.collider);
-                const float scale = std::max({glm::length(world.linear[0]), glm::length(world.linear[1]),
-                                              glm::length(world.linear[2])});
+                // The longest axis, with one root: a root keeps the order.
+                const float scale = std::sqrt(std::max({glm::dot(world.linear[0], world.linear[0]),
+                                                        glm::dot(world.linear[1], world.linear[1]),
+                                                        glm::dot(world.linear[2], world.linear[2])}));
                 p.center = world.Point(s->Center());
                 p.radius = std::fabs(s->Radius()) * scale;
                 p.valid = IsFinite(p.center) && std::isfinite(p.radius) && p.radius > 0;
@@ -232,7 +247,13 @@ void PhysicsWorld::SyncPending() {
     lastSync_ = {};
     if (pending_.empty()) return;
     bool grew = false;
-    for (uint32_t id : pending_) {
+    // A refresh waits on memory: the colliders' nodes, proxies and grid
+    // footprints lie scattered, so those a few places on are fetched early.
+    constexpr size_t kAhead = 4;
+    const size_t count = pending_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) Prefetch(pending_[i + kAhead]);
+        const uint32_t id = pending_[i];
         if (!watch_[id].node || !watch_[id].pending) continue;  // removed, or refreshed since
         ++lastSync_.checked;
         ++lastSync_.refreshed;
@@ -244,6 +265,16 @@ void PhysicsWorld::SyncPending() {
     }
     pending_.clear();
     if (grew) grid_.SetOccupied(occupied_);
+}
+
+void PhysicsWorld::Prefetch(uint32_t id) const {
+    const char* node = reinterpret_cast<const char*>(watch_[id].node);
+    if (!node) return;
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(node + 64 * line);
+    const char* proxy = reinterpret_cast<const char*>(&proxies_[id]);
+    __builtin_prefetch(proxy);
+    __builtin_prefetch(proxy + 64);
+    grid_.Prefetch(id);
 }
 
 void PhysicsWorld::Sync() {
@@ -357,7 +388,8 @@ void PhysicsWorld::ResolveShifts() {
                 ++w.version;
                 if (!retired) keepAgainst(r->epoch);
             } else {
-                MarkPending(id);
+                MarkPending(id, false);
+                proxies_[id].link->pending_ = true;
             }
         }
     }

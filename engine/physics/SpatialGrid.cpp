@@ -115,21 +115,26 @@ void SpatialGrid::Unlist(uint32_t id) {
     Footprint& f = footprints_[id];
     if (f.kind == kCells) {
         for (int k = 0; k < f.count; ++k) {
-            std::vector<Entry>& entries = cells_[f.cell[k]].entries;
-            const uint32_t slot = f.slot[k];
+            const uint32_t c = f.at[k].cell;
+            Cell& cell = cells_[c];
+            std::vector<Entry>& entries = cell.entries;
+            const uint32_t slot = f.at[k].slot;
             const uint32_t moved = entries.back().id;
+            const uint32_t gone = entries[slot].layers;
             entries[slot] = entries.back();
             entries.pop_back();
-            RecountLayers(cells_[f.cell[k]]);
-            if (entries.empty() && !cells_[f.cell[k]].spare) {
-                cells_[f.cell[k]].spare = true;
-                spare_.push_back(f.cell[k]);
+            // The entry that took the slot stays: when it has every layer
+            // of the one leaving, the cell's layers are what they were.
+            if (slot >= entries.size() || (gone & ~entries[slot].layers) != 0) RecountLayers(cell);
+            if (entries.empty() && !cell.spare) {
+                cell.spare = true;
+                spare_.push_back(c);
             }
             if (slot < entries.size()) {
                 Footprint& m = footprints_[moved];
                 for (int j = 0; j < m.count; ++j)
-                    if (m.cell[j] == f.cell[k]) {
-                        m.slot[j] = slot;
+                    if (m.at[j].cell == c) {
+                        m.at[j].slot = slot;
                         break;
                     }
             }
@@ -165,8 +170,8 @@ bool SpatialGrid::Place(uint32_t id, const Aabb& box, uint32_t layers) {
     }
     if (f.kind == kCells && f.rect == r) {
         for (int k = 0; k < f.count; ++k) {
-            Cell& cell = cells_[f.cell[k]];
-            Entry& e = cell.entries[f.slot[k]];
+            Cell& cell = cells_[f.at[k].cell];
+            Entry& e = cell.entries[f.at[k].slot];
             e.box = box;
             if (e.layers != layers) {
                 e.layers = layers;
@@ -182,8 +187,8 @@ bool SpatialGrid::Place(uint32_t id, const Aabb& box, uint32_t layers) {
         for (int32_t x = r.x0; x <= r.x1; ++x) {
             const uint32_t c = FindOrAdd(x, z);  // may grow cells_, never moves footprints_
             std::vector<Entry>& entries = cells_[c].entries;
-            f.cell[f.count] = c;
-            f.slot[f.count] = static_cast<uint32_t>(entries.size());
+            f.at[f.count].cell = c;
+            f.at[f.count].slot = static_cast<uint32_t>(entries.size());
             ++f.count;
             entries.push_back({box, id, layers});
             cells_[c].layers |= layers;

@@ -42,6 +42,10 @@ public:
     void Remove(uint32_t id);
     bool InCells(uint32_t id) const { return id < footprints_.size() && footprints_[id].kind == kCells; }
     const std::vector<uint32_t>& LargeProxies() const { return large_; }
+    // Asks for a proxy's footprint ahead of placing it.
+    void Prefetch(uint32_t id) const {
+        if (id < footprints_.size()) __builtin_prefetch(&footprints_[id]);
+    }
 
     // The box around every proxy listed in cells: rays are clipped to it.
     void SetOccupied(const Aabb& box);
@@ -65,13 +69,19 @@ private:
         int32_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
         bool operator==(const Rect&) const = default;
     };
-    struct Footprint {
+    // Where a proxy is listed: a cell and its place in that cell's entries.
+    struct Listing {
+        uint32_t cell, slot;
+    };
+    // On a line of its own, which holds the first five listings with the
+    // rest: moving a small proxy, or fixing up the one that took its slot,
+    // touches one line.
+    struct alignas(64) Footprint {
         Kind kind = kNone;
         uint8_t count = 0;
         Rect rect;
         uint32_t largeSlot = 0;
-        uint32_t cell[kMaxCellsPerProxy];
-        uint32_t slot[kMaxCellsPerProxy];
+        Listing at[kMaxCellsPerProxy];
     };
     struct Cell {
         uint64_t key;

@@ -176,9 +176,16 @@ void SnakeMovement::AddTailPiece() {
 }
 
 void SnakeMovement::UpdateColliders() {
-    for (size_t i = 3; i < BodyParts.size(); i += 2)
+    eng::SceneGraph* scene = eng::SceneGraph::Current();
+    for (size_t i = 1; i < BodyParts.size(); ++i)
         if (eng::Node* part = BodyParts[i].Get())
-            if (eng::SphereCollider* sphere = PieceCollider(part)) sphere->enabled = true;
+            if (eng::SphereCollider* sphere = PieceCollider(part)) {
+                if (i >= 3 && i % 2 == 1) sphere->enabled = true;
+                // A piece's sphere the snake never switches on would move
+                // with it every step and be kept up to date in the physics
+                // world for nothing: it goes (one the scene switched on stays).
+                else if (!sphere->enabled && scene) scene->Remove(sphere);
+            }
 }
 
 void SnakeMovement::ResetOrigin(eng::Vec3 newPosition) {

@@ -43,6 +43,9 @@ public:
     void Move(float moveSpeed, eng::Vec3 direction);
     void AddPosition();
     void AddTailPiece();
+    // Switches on the spheres of the pieces at odd places from the fourth,
+    // the ones the head can run into; the spheres of the rest, left off,
+    // are removed.
     void UpdateColliders();
     // Moves the head to newPosition's x and z (height kept) and every other
     // part, the trail and the clouds by the same offset.

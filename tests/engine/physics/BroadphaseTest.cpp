@@ -306,6 +306,36 @@ TEST(OriginShift, ARetiredChunkIsPassedByWithoutReFiling) {
     EXPECT_GT(SameHits(retiring, moving, 42, 600), 100);
 }
 
+// A block handed from one chunk to another (as a pool hands its nodes on)
+// goes with its new chunk's shifts: here only the chunk it left is shifted
+// with the origin, so the block, which stayed put, must be re-filed where it
+// stands, not kept as if it had moved with the shift.
+TEST(OriginShift, ABlockHandedToAnotherChunkGoesWithThatChunksShifts) {
+    SceneGraph scene;
+    PhysicsWorld world(PhysicsSettings{.syncMode = SyncMode::Manual});
+    Node* left = scene.CreateNode("left");
+    Node* joined = scene.CreateNode("joined");
+    Node* stays = scene.CreateNode("stays", left);
+    stays->SetLocalPosition({-6, 0, 0});
+    stays->AddComponent<BoxCollider>();
+    Node* block = scene.CreateNode("block", left);
+    block->SetLocalPosition({2, 0, 2});
+    block->AddComponent<BoxCollider>();
+    world.Sync();
+    block->SetParent(joined, true);
+    RaycastHit hit;
+    ASSERT_TRUE(world.Raycast({2, 5, 2}, {0, -1, 0}, 10, LayerMask::Everything(), &hit));
+    EXPECT_EQ(hit.node, block);
+
+    world.ShiftOrigin({-15, 0, 0});
+    left->ShiftWithOrigin({-15, 0, 0});
+    ASSERT_TRUE(world.Raycast({2, 5, 2}, {0, -1, 0}, 10, LayerMask::Everything(), &hit)) << "where it stands";
+    EXPECT_EQ(hit.node, block);
+    EXPECT_FALSE(world.Raycast({-13, 5, 2}, {0, -1, 0}, 10, LayerMask::Everything(), nullptr)) << "not where it was";
+    ASSERT_TRUE(world.Raycast({-21, 5, 0}, {0, -1, 0}, 10, LayerMask::Everything(), &hit));
+    EXPECT_EQ(hit.node, stays) << "the chunk that was shifted";
+}
+
 TEST(OriginShift, ASphereThatOnlyTurnsIsNotReFiled) {
     SceneGraph scene;
     PhysicsWorld world(PhysicsSettings{.syncMode = SyncMode::Manual});

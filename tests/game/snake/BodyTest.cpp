@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/snake/SnakeLook.h"
@@ -128,21 +129,26 @@ TEST_F(Body, RunningRecordsSamplesJustPastTheThreshold) {
         EXPECT_NEAR(eng::math::Distance(Part(i)->Position(), head->Position()), 0.3f * i, 1e-4f);
 }
 
-TEST_F(Body, CollidersGoOnAtOddIndexesFromThreeAndNeverOff) {
-    auto on = [&](size_t i) { return Part(i)->GetComponent<eng::SphereCollider>()->enabled; };
+TEST_F(Body, CollidersGoOnAtOddIndexesFromThreeAndTheUnusedGo) {
+    auto sphere = [&](size_t i) { return Part(i)->GetComponent<eng::SphereCollider>(); };
     MakeSnake(2);
     body->UpdateColliders();
-    EXPECT_FALSE(on(1));
-    EXPECT_FALSE(on(2));
+    EXPECT_FALSE(sphere(1)->enabled);
+    EXPECT_FALSE(sphere(2)->enabled);
 
     MakeSnake(5);
     Part(2)->GetComponent<eng::SphereCollider>()->enabled = true;  // as a scene may set it
     body->UpdateColliders();
-    EXPECT_FALSE(on(1));
-    EXPECT_TRUE(on(2)) << "left as the scene gave it";
-    EXPECT_TRUE(on(3));
-    EXPECT_FALSE(on(4));
-    EXPECT_TRUE(on(5));
+    body->AddTailPiece();  // 6: never on
+    body->AddTailPiece();  // 7: on
+    Step();                // removals happen at the end of the frame
+    // Each piece: 1 on, 0 off, -1 no sphere at all.
+    const int expected[] = {-1, 1, 1, -1, 1, -1, 1};
+    for (size_t i = 1; i <= 7; ++i) {
+        const eng::SphereCollider* s = sphere(i);
+        EXPECT_EQ(s ? int(s->enabled) : -1, expected[i - 1]) << "piece " << i;
+    }
+    EXPECT_EQ(sphere(2)->Link().World(), &rt.Physics()) << "left as the scene gave it, in the world";
 }
 
 TEST_F(Body, ATailPieceStartsOnTheLastPartAndJoinsTheSnake) {
