@@ -42,6 +42,7 @@ void ObjectPool::Build() {
     const int size = poolInitialSize;
     available.reserve(size_t(size) * 2);
     used.reserve(size_t(size) * 2);
+    usedMembers_.reserve(size_t(size) * 2);
     for (int i = 0; i < size; ++i) TrueInstantiateNewObject();
 }
 
@@ -96,6 +97,7 @@ eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Quat rotation, eng::
     PoolMember* member = node->GetComponent<PoolMember>();
     member->usedIndex = static_cast<int>(used.size());
     used.push_back(node);
+    usedMembers_.push_back(member);
     if (node->CompareTag("Pickup"))
         if (auto* sphere = node->GetComponent<eng::SphereCollider>()) sphere->enabled = true;
     if (eng::PathAnimation* path = member->path.Get()) path->Restart(true);
@@ -103,26 +105,36 @@ eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Quat rotation, eng::
     return node;
 }
 
+bool ObjectPool::Holds(const eng::Node* node, const PoolMember& m) const {
+    return m.poolId == id_ && m.usedIndex >= 0 && m.usedIndex < static_cast<int>(used.size()) &&
+           used[m.usedIndex] == node;
+}
+
 bool ObjectPool::IsUsed(const eng::Node* node) const {
     if (!node) return false;
     const PoolMember* m = node->GetComponent<PoolMember>();
-    return m && m->poolId == id_ && m->usedIndex >= 0 && m->usedIndex < static_cast<int>(used.size()) &&
-           used[m->usedIndex] == node;
+    return m && Holds(node, *m);
 }
 
 bool ObjectPool::Destroy(eng::Node* gameObject) {
-    if (!IsUsed(gameObject)) return false;
-    PoolMember* m = gameObject->GetComponent<PoolMember>();
-    eng::Node* last = used.back();
-    used[m->usedIndex] = last;
-    last->GetComponent<PoolMember>()->usedIndex = m->usedIndex;
+    PoolMember* m = gameObject ? gameObject->GetComponent<PoolMember>() : nullptr;
+    return m && Destroy(gameObject, *m);
+}
+
+bool ObjectPool::Destroy(eng::Node* gameObject, PoolMember& m) {
+    if (!gameObject || !Holds(gameObject, m)) return false;
+    const size_t slot = static_cast<size_t>(m.usedIndex);
+    used[slot] = used.back();
+    usedMembers_[slot] = usedMembers_.back();
+    usedMembers_[slot]->usedIndex = static_cast<int>(slot);
     used.pop_back();
-    m->usedIndex = -1;
+    usedMembers_.pop_back();
+    m.usedIndex = -1;
     gameObject->SetPosition(offscreenPosition);
     available.push_back(gameObject);
     gameObject->SetParent(mainPoolRoot.Get(), true);
-    if (eng::PathAnimation* path = m->path.Get()) path->Pause();
-    if (eng::TweenAnimation* anim = m->tween.Get()) anim->Pause();
+    if (eng::PathAnimation* path = m.path.Get()) path->Pause();
+    if (eng::TweenAnimation* anim = m.tween.Get()) anim->Pause();
     return true;
 }
 

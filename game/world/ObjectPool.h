@@ -40,6 +40,10 @@ public:
     eng::Node* Instantiate(eng::Vec3 position, eng::Node* parent);
     eng::Node* Instantiate(eng::Vec3 position, eng::Quat rotation, eng::Node* parent);
     bool Destroy(eng::Node* gameObject);
+    // The same, for a caller that has the node's pool mark at hand (the
+    // catalogue looks it up once instead of once per pool).
+    bool Destroy(eng::Node* gameObject, PoolMember& member);
+    uint32_t Id() const { return id_; }
     void TrueInstantiateNewObject();
     void DumpChunkInfo() const;
     static void SetCollider(eng::Node* go, bool state);
@@ -62,7 +66,11 @@ public:
 
 private:
     void Build();
+    bool Holds(const eng::Node* node, const PoolMember& m) const;
     uint32_t id_;
+    // The marks of `used`, slot for slot: giving a node back renumbers the
+    // last one without a look into that node's components.
+    std::vector<PoolMember*> usedMembers_;
     eng::TweenReservation reservedTweens_;  // room for the animations of the nodes made
 };
 

@@ -106,8 +106,14 @@ eng::Node* WorldObjects::Instantiate(BlockType type, eng::Vec3 position, eng::Qu
 }
 
 void WorldObjects::DestroyObject(eng::Node* gameObject) {
+    // Only the node's own pool can take it back.
+    PoolMember* member = gameObject ? gameObject->GetComponent<PoolMember>() : nullptr;
+    if (!member) return;
     for (ObjectPool& pool : objectPools)
-        if (pool.Destroy(gameObject)) return;
+        if (pool.Id() == member->poolId) {
+            pool.Destroy(gameObject, *member);
+            return;
+        }
 }
 
 void WorldObjects::PopulateWorldObjectList(int i, eng::Node* object) {
