@@ -280,9 +280,8 @@ bool ChunkGenerator::EnemyFreeCell(int x, int y, int enemy) const {
 eng::Node* ChunkGenerator::InstantiateObject(BlockType type, eng::Vec3 position) {
     WorldObjects* world = WorldObjects::Instance.Get();
     if (!world) return nullptr;
-    eng::Node* node = world->Instantiate(type, eng::Vec3(0, 0, 0), GetNode());
+    eng::Node* node = world->InstantiateLocal(type, position, GetNode());
     if (!node) return nullptr;
-    node->SetLocalPosition(position);
     chunkBlocks.push_back(node);
     return node;
 }

@@ -87,13 +87,15 @@ eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Node* parent) {
     return Instantiate(position, rotation, parent);
 }
 
-eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Quat rotation, eng::Node* parent) {
+eng::Node* ObjectPool::TakeParked() {
     if (available.empty()) TrueInstantiateNewObject();
     if (available.empty()) return nullptr;  // no usable template
     eng::Node* node = available.back();
     available.pop_back();
-    node->SetPositionAndRotation(position, rotation);
-    node->SetParent(parent, true);
+    return node;
+}
+
+void ObjectPool::HandOut(eng::Node* node) {
     PoolMember* member = node->GetComponent<PoolMember>();
     member->usedIndex = static_cast<int>(used.size());
     used.push_back(node);
@@ -102,6 +104,37 @@ eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Quat rotation, eng::
         if (auto* sphere = node->GetComponent<eng::SphereCollider>()) sphere->enabled = true;
     if (eng::PathAnimation* path = member->path.Get()) path->Restart(true);
     if (eng::TweenAnimation* anim = member->tween.Get()) anim->Restart(true);
+}
+
+eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Quat rotation, eng::Node* parent) {
+    eng::Node* node = TakeParked();
+    if (!node) return nullptr;
+    node->SetPositionAndRotation(position, rotation);
+    node->SetParent(parent, true);
+    HandOut(node);
+    return node;
+}
+
+eng::Node* ObjectPool::InstantiateLocal(eng::Vec3 localPosition, eng::Node* parent) {
+    const eng::Quat rotation = templates.empty() || !templates[0] ? eng::QuatIdentity() : templates[0]->Rotation();
+    eng::Node* node = TakeParked();
+    if (!node) return nullptr;
+    // The local turn that placing the node in world space and then keeping
+    // it there under its new parent gives, step for step, so it is the same
+    // to the last bit; the position is the cell's, given last.
+    auto relativeTo = [](const eng::Node* p, const eng::Quat& world) {
+        return p ? glm::normalize(glm::inverse(p->Rotation()) * world) : world;
+    };
+    const eng::Node* shelf = node->Parent();
+    const eng::Quat onShelf = relativeTo(shelf, rotation);
+    eng::Quat local = onShelf;
+    if (parent != shelf) {
+        local = relativeTo(parent, shelf ? shelf->Rotation() * onShelf : onShelf);
+        node->SetParent(parent, false);
+    }
+    node->SetLocalRotation(local);
+    HandOut(node);
+    node->SetLocalPosition(localPosition);
     return node;
 }
 
@@ -130,9 +163,11 @@ bool ObjectPool::Destroy(eng::Node* gameObject, PoolMember& m) {
     used.pop_back();
     usedMembers_.pop_back();
     m.usedIndex = -1;
-    gameObject->SetPosition(offscreenPosition);
+    // Where and how a parked node stands is never read: handing it out
+    // places it anew. Only the shelf's far-off spot is kept.
     available.push_back(gameObject);
-    gameObject->SetParent(mainPoolRoot.Get(), true);
+    gameObject->SetParent(mainPoolRoot.Get(), false);
+    gameObject->SetPosition(offscreenPosition);
     if (eng::PathAnimation* path = m.path.Get()) path->Pause();
     if (eng::TweenAnimation* anim = m.tween.Get()) anim->Pause();
     return true;

@@ -39,6 +39,10 @@ public:
 
     eng::Node* Instantiate(eng::Vec3 position, eng::Node* parent);
     eng::Node* Instantiate(eng::Vec3 position, eng::Quat rotation, eng::Node* parent);
+    // Hands a node out at a local position under `parent` (a chunk's cells),
+    // turned as Instantiate(position, parent) would turn it: the same node
+    // and the same placement, without the round trip through world space.
+    eng::Node* InstantiateLocal(eng::Vec3 localPosition, eng::Node* parent);
     bool Destroy(eng::Node* gameObject);
     // The same, for a caller that has the node's pool mark at hand (the
     // catalogue looks it up once instead of once per pool).
@@ -67,6 +71,9 @@ public:
 private:
     void Build();
     bool Holds(const eng::Node* node, const PoolMember& m) const;
+    // The next parked node, made when none is left; null without a template.
+    eng::Node* TakeParked();
+    void HandOut(eng::Node* node);
     uint32_t id_;
     // The marks of `used`, slot for slot: giving a node back renumbers the
     // last one without a look into that node's components.

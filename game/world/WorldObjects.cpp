@@ -99,6 +99,17 @@ eng::Node* WorldObjects::Instantiate(BlockType type, eng::Vec3 position, eng::No
     return objectPools[0].Instantiate(position, parent);
 }
 
+eng::Node* WorldObjects::InstantiateLocal(BlockType type, eng::Vec3 localPosition, eng::Node* parent) {
+    int i = Index(type);
+    eng::Node* node = nullptr;
+    if (i >= 0 && i < static_cast<int>(objectPools.size()) && objectPools[i].Usable())
+        node = objectPools[i].InstantiateLocal(localPosition, parent);
+    if (node) return node;
+    eng::Log::Info(BlockTypeName(type));
+    if (objectPools.empty()) return nullptr;
+    return objectPools[0].InstantiateLocal(localPosition, parent);
+}
+
 eng::Node* WorldObjects::Instantiate(BlockType type, eng::Vec3 position, eng::Quat rotation, eng::Node* parent) {
     int i = Index(type);
     if (i < 0 || i >= static_cast<int>(objectPools.size())) return nullptr;
