@@ -54,9 +54,10 @@ void ObjectPool::TrueInstantiateNewObject() {
     eng::Node* tpl = templates[index].Get();
     eng::SceneGraph* scene = eng::SceneGraph::Current();
     if (!tpl || !scene) return;
-    eng::Node* node = scene->Instantiate(*tpl);
+    // Made on the shelf, so it wakes parked instead of waking in the world
+    // and being moved out of it.
+    eng::Node* node = scene->Instantiate(*tpl, mainPoolRoot.Get());
     node->SetPosition(offscreenPosition);
-    node->SetParent(mainPoolRoot.Get(), true);
     PoolMember* member = node->AddComponent<PoolMember>();
     member->poolId = id_;
     available.push_back(node);
