@@ -41,6 +41,7 @@ void ObjectPool::Build() {
     }
     const int size = poolInitialSize;
     available.reserve(size_t(size) * 2);
+    availableMembers_.reserve(size_t(size) * 2);
     used.reserve(size_t(size) * 2);
     usedMembers_.reserve(size_t(size) * 2);
     for (int i = 0; i < size; ++i) TrueInstantiateNewObject();
@@ -61,6 +62,7 @@ void ObjectPool::TrueInstantiateNewObject() {
     PoolMember* member = node->AddComponent<PoolMember>();
     member->poolId = id_;
     available.push_back(node);
+    availableMembers_.push_back(member);
     // Each animation keeps one tween for as long as the node lives, parked
     // or not: room for it is made now, while the level warms up.
     int tweens = 0;
@@ -88,16 +90,16 @@ eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Node* parent) {
     return Instantiate(position, rotation, parent);
 }
 
-eng::Node* ObjectPool::TakeParked() {
+ObjectPool::Parked ObjectPool::TakeParked() {
     if (available.empty()) TrueInstantiateNewObject();
-    if (available.empty()) return nullptr;  // no usable template
-    eng::Node* node = available.back();
+    if (available.empty()) return {};  // no usable template
+    const Parked taken{available.back(), availableMembers_.back()};
     available.pop_back();
-    return node;
+    availableMembers_.pop_back();
+    return taken;
 }
 
-void ObjectPool::HandOut(eng::Node* node) {
-    PoolMember* member = node->GetComponent<PoolMember>();
+void ObjectPool::HandOut(eng::Node* node, PoolMember* member) {
     member->usedIndex = static_cast<int>(used.size());
     used.push_back(node);
     usedMembers_.push_back(member);
@@ -108,17 +110,17 @@ void ObjectPool::HandOut(eng::Node* node) {
 }
 
 eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Quat rotation, eng::Node* parent) {
-    eng::Node* node = TakeParked();
+    const auto [node, member] = TakeParked();
     if (!node) return nullptr;
     node->SetPositionAndRotation(position, rotation);
     node->SetParent(parent, true);
-    HandOut(node);
+    HandOut(node, member);
     return node;
 }
 
 eng::Node* ObjectPool::InstantiateLocal(eng::Vec3 localPosition, eng::Node* parent) {
     const eng::Quat rotation = templates.empty() || !templates[0] ? eng::QuatIdentity() : templates[0]->Rotation();
-    eng::Node* node = TakeParked();
+    const auto [node, member] = TakeParked();
     if (!node) return nullptr;
     // The local turn that placing the node in world space and then keeping
     // it there under its new parent gives, step for step, so it is the same
@@ -134,7 +136,7 @@ eng::Node* ObjectPool::InstantiateLocal(eng::Vec3 localPosition, eng::Node* pare
         node->SetParent(parent, false);
     }
     node->SetLocalRotation(local);
-    HandOut(node);
+    HandOut(node, member);
     node->SetLocalPosition(localPosition);
     return node;
 }
@@ -167,6 +169,7 @@ bool ObjectPool::Destroy(eng::Node* gameObject, PoolMember& m) {
     // Where and how a parked node stands is never read: handing it out
     // places it anew. Only the shelf's far-off spot is kept.
     available.push_back(gameObject);
+    availableMembers_.push_back(&m);
     gameObject->SetParent(mainPoolRoot.Get(), false);
     gameObject->SetPosition(offscreenPosition);
     if (eng::PathAnimation* path = m.path.Get()) path->Pause();

@@ -71,13 +71,18 @@ public:
 private:
     void Build();
     bool Holds(const eng::Node* node, const PoolMember& m) const;
+    struct Parked {
+        eng::Node* node = nullptr;
+        PoolMember* member = nullptr;
+    };
     // The next parked node, made when none is left; null without a template.
-    eng::Node* TakeParked();
-    void HandOut(eng::Node* node);
+    Parked TakeParked();
+    void HandOut(eng::Node* node, PoolMember* member);
     uint32_t id_;
     // The marks of `used`, slot for slot: giving a node back renumbers the
     // last one without a look into that node's components.
     std::vector<PoolMember*> usedMembers_;
+    std::vector<PoolMember*> availableMembers_;  // the same for `available`
     eng::TweenReservation reservedTweens_;  // room for the animations of the nodes made
 };
 
