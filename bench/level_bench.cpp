@@ -53,12 +53,15 @@ double Micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 // the next frame, whose physics step is the first to query the moved world.
 // Level 1 played by the autopilot; each iteration plays on to the next shift.
 // shift_frame_allocs counts the allocations of every shift frame after the
-// first few.
+// first few shifts, other_frame_allocs those of the frames between.
 void BM_OriginShiftTick(benchmark::State& state) {
     tw_test::PlayingLevel level(0, 7);
     level.PlayFor(1.0f);
     std::vector<double> normal, shiftOnly;
     std::vector<uint64_t> shiftAllocs;
+    // The first shifts of a level may still grow pools and grid cells.
+    constexpr size_t kWarmUp = 5;
+    uint64_t normalAllocs = 0, normalFramesAllocating = 0;
     normal.reserve(1 << 16);
     shiftOnly.reserve(1 << 10);
     shiftAllocs.reserve(1 << 10);
@@ -76,6 +79,10 @@ void BM_OriginShiftTick(benchmark::State& state) {
             if (!sameRun) continue;
             if (map->originShifts == shifts) {
                 normal.push_back(Micros(t1 - t0));
+                if (shiftOnly.size() >= kWarmUp) {
+                    normalAllocs += allocated;
+                    if (allocated) ++normalFramesAllocating;
+                }
                 continue;
             }
             level.Tick();
@@ -93,11 +100,12 @@ void BM_OriginShiftTick(benchmark::State& state) {
     };
     state.counters["shift_frame_us"] = median(shiftOnly);
     state.counters["normal_frame_us"] = median(normal);
-    // The first shifts of a level may still grow pools and grid cells.
-    constexpr size_t kWarmUp = 5;
     uint64_t allocsAfterWarmUp = 0;
     for (size_t i = kWarmUp; i < shiftAllocs.size(); ++i) allocsAfterWarmUp += shiftAllocs[i];
     state.counters["shift_frame_allocs"] = double(allocsAfterWarmUp);
+    // The frames between, streaming included, after the same warm-up.
+    state.counters["other_frame_allocs"] = double(normalAllocs);
+    state.counters["other_frames_allocating"] = double(normalFramesAllocating);
 }
 BENCHMARK(BM_OriginShiftTick)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40)->Repetitions(3);
 }  // namespace

@@ -11,6 +11,21 @@ RenderRegistry& RenderRegistry::Get() {
     return *registry;
 }
 
+namespace {
+// Room made up front: distinct (mesh, material) pairs a level draws, and the
+// renderers a batch starts with (a batch reused for another pair keeps what
+// it grew to).
+constexpr size_t kExpectedBatches = 512;
+constexpr size_t kBatchStart = 32;
+}  // namespace
+
+RenderRegistry::RenderRegistry() {
+    batches_.reserve(kExpectedBatches);
+    freeBatches_.reserve(kExpectedBatches);
+    lookup_.reserve(kExpectedBatches);
+    spareKeys_.reserve(kExpectedBatches);
+}
+
 void RenderRegistry::Rebatch(MeshRenderer* r, const Mesh* mesh, const Material* material) {
     auto& slot = r->batch_;
     if (slot.batch >= 0) {
@@ -31,10 +46,20 @@ void RenderRegistry::Rebatch(MeshRenderer* r, const Mesh* mesh, const Material* 
         } else {
             b = static_cast<int32_t>(batches_.size());
             batches_.emplace_back();
+            batches_.back().renderers.reserve(kBatchStart);
+            batches_.back().groups.reserve(kBatchStart);
         }
         batches_[size_t(b)].mesh = mesh;
         batches_[size_t(b)].material = material;
-        lookup_.emplace(Key{mesh, material}, b);
+        if (!spareKeys_.empty()) {
+            auto key = std::move(spareKeys_.back());
+            spareKeys_.pop_back();
+            key.key() = Key{mesh, material};
+            key.mapped() = b;
+            lookup_.insert(std::move(key));
+        } else {
+            lookup_.emplace(Key{mesh, material}, b);
+        }
     }
     MeshBatch& batch = batches_[size_t(b)];
     slot.batch = b;
@@ -57,7 +82,8 @@ void RenderRegistry::Unbatch(MeshRenderer* r) {
     if (list.empty()) {
         // The mesh or material may be freed once its last renderer is gone;
         // forget the key so a new object at the same address starts clean.
-        lookup_.erase(Key{batch.mesh, batch.material});
+        if (auto key = lookup_.extract(Key{batch.mesh, batch.material}); key && spareKeys_.size() < spareKeys_.capacity())
+            spareKeys_.push_back(std::move(key));
         batch.mesh = nullptr;
         batch.material = nullptr;
         freeBatches_.push_back(slot.batch);

@@ -91,7 +91,7 @@ private:
     friend class Canvas;
     friend class TextMesh;
     friend class TrailRenderer;
-    RenderRegistry() = default;
+    RenderRegistry();
 
     struct Key {
         const Mesh* mesh;
@@ -112,6 +112,10 @@ private:
     std::vector<MeshBatch> batches_;
     std::vector<int32_t> freeBatches_;
     std::unordered_map<Key, int32_t, KeyHash> lookup_;
+    // Keys of emptied batches, kept for the next new pair: pool objects come
+    // and go with every chunk, and their pairs with them, and a key made
+    // anew would take a map node from the heap each time.
+    std::vector<std::unordered_map<Key, int32_t, KeyHash>::node_type> spareKeys_;
     LiveList<Camera> cameras_;
     LiveList<Canvas> canvases_;
     LiveList<TextMesh> textMeshes_;

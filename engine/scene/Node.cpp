@@ -6,7 +6,8 @@
 
 namespace eng {
 
-Node::Node(SceneGraph* graph, std::string n, Membership m) : name(std::move(n)), graph_(graph), membership_(m) {}
+Node::Node(SceneGraph* graph, std::string n, Membership m)
+    : name(std::move(n)), graph_(graph), top_(this), membership_(m) {}
 
 Node::~Node() = default;
 
@@ -25,6 +26,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
         graph_->DetachRoot(this);
     }
     parent_ = parent;
+    SetTop(parent_ ? parent_->top_ : this);
     if (parent_) {
         parent_->AddChild(this);
         if (membership_ != parent_->membership_) SetMembershipRecursive(parent_->membership_);
@@ -35,6 +37,11 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     if (worldPositionStays) SetPositionAndRotation(wp, wr);
     RefreshHierarchy(true);
     if (graph_ && ActiveInHierarchy()) graph_->WakeSubtree(this);
+}
+
+void Node::SetTop(Node* top) {
+    top_ = top;
+    for (Node* c : children_) c->SetTop(top);
 }
 
 void Node::AddChild(Node* child) {
@@ -109,12 +116,6 @@ Node* Node::FindDescendant(std::string_view n) const {
     return nullptr;
 }
 
-Node* Node::Root() {
-    Node* n = this;
-    while (n->parent_) n = n->parent_;
-    return n;
-}
-
 bool Node::IsDescendantOf(const Node* ancestor) const {
     for (const Node* n = this; n; n = n->parent_)
         if (n == ancestor) return true;
@@ -169,6 +170,18 @@ void Node::MarkDirty() const {
 }
 
 void Node::UpdateWorld() const {
+    if (!dirty_ && parent_) {
+        // Clean, but its top shifted since: only the translation follows,
+        // from the parent's (itself brought up to date), summed in the order
+        // the full product sums it, so the values are exactly a fresh
+        // derivation's. One version a shift, as if each had moved it.
+        const Mat4& p = parent_->LocalToWorld();
+        const Vec3& l = localPosition_;
+        world_[3] = p[0] * l.x + p[1] * l.y + p[2] * l.z + p[3] * 1.0f;
+        worldVersion_ += top_->shifts_ - shiftSeen_;
+        shiftSeen_ = top_->shifts_;
+        return;
+    }
     Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
         world_ = parent_->LocalToWorld() * local;
@@ -179,10 +192,11 @@ void Node::UpdateWorld() const {
     }
     dirty_ = false;
     ++worldVersion_;
+    shiftSeen_ = top_->shifts_;
 }
 
 const Mat4& Node::LocalToWorld() const {
-    if (dirty_) UpdateWorld();
+    if (Stale()) UpdateWorld();
     return world_;
 }
 
@@ -240,36 +254,15 @@ void Node::ShiftWithOrigin(const Vec3& offset) {
     }
     localPosition_ += offset;
     // A dirty node's subtree is dirty too: derived afresh when asked, its
-    // listeners told when it turned dirty.
+    // listeners told when it turned dirty. The clean nodes below see the
+    // count move and follow when read.
+    ++shifts_;
+    shiftSeen_ = shifts_;
     if (!dirty_) {
         world_[3] = Vec4(localPosition_, 1.0f);  // what UpdateWorld gives a node at the top
         ++worldVersion_;
-        ShiftChildren();
     }
     for (ShiftObserver* o = g_shiftObservers; o; o = o->nextObserver_) o->SubtreeShifted(*this, offset);
-}
-
-void Node::ShiftChildren() {
-    // A chunk holds a few hundred nodes scattered over the heap: the walk
-    // waits on memory, so the nodes a few steps ahead are fetched early.
-    constexpr size_t kAhead = 16;
-    Node* const* c = children_.data();
-    const size_t n = children_.size();
-    const Mat4& p = world_;
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            __builtin_prefetch(&c[i + kAhead]->world_[3]);
-        }
-        Node& child = *c[i];
-        if (child.dirty_) continue;
-        // The translation column of parent world * TRS(local), in the order
-        // the full product sums it, so the values are exactly a fresh
-        // derivation's.
-        const Vec3& l = child.localPosition_;
-        child.world_[3] = p[0] * l.x + p[1] * l.y + p[2] * l.z + p[3] * 1.0f;
-        ++child.worldVersion_;
-        if (!child.children_.empty()) child.ShiftChildren();
-    }
 }
 
 namespace {

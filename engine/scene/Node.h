@@ -74,7 +74,9 @@ public:
     Node* FindChild(std::string_view path) const;
     // First node of that name in the subtree below (depth first).
     Node* FindDescendant(std::string_view name) const;
-    Node* Root();
+    // Its top-level ancestor (itself at the top), kept as parents change.
+    Node* Root() { return top_; }
+    const Node* Root() const { return top_; }
     // Room for that many children, so a node filled in steps (a chunk) does
     // not regrow its list while it fills.
     void ReserveChildren(size_t n);
@@ -120,11 +122,12 @@ public:
     void SetPositionAndRotation(const Vec3& world, const Quat& rotation);
     void Translate(const Vec3& worldOffset) { SetPosition(Position() + worldOffset); }
     // The origin shift of a top-level node: moves it, and with it its whole
-    // subtree, by `offset` (height included). The cached world transforms
-    // below it move in one pass, with the very values a fresh derivation
-    // would give, instead of each node being dirtied and derived again; no
-    // move listener is called, the shift observers hear of the subtree once.
-    // A node with a parent just translates.
+    // subtree, by `offset` (height included). O(1) however large the
+    // subtree: each clean node below follows when its world transform is
+    // next read, with the very values a fresh derivation would give and its
+    // world version grown by one a shift, as if it had moved at once; no
+    // node is dirtied, no move listener is called, the shift observers hear
+    // of the subtree once. A node with a parent just translates.
     void ShiftWithOrigin(const Vec3& offset);
     static void AddShiftObserver(ShiftObserver* observer);
     static void RemoveShiftObserver(ShiftObserver* observer);
@@ -144,7 +147,7 @@ public:
     void RemoveMoveListener(MoveListener* listener);
 
     uint32_t WorldVersion() const {
-        if (dirty_) UpdateWorld();
+        if (Stale()) UpdateWorld();
         return worldVersion_;
     }
     Vec3 TransformPoint(const Vec3& local) const;
@@ -172,9 +175,6 @@ private:
     Node(const Node&) = delete;
     void MarkDirty() const;
     void UpdateWorld() const;
-    // After this clean node's world moved by a translation alone (its
-    // rotation and scale kept): the clean worlds below follow it.
-    void ShiftChildren();
     void SetMembershipRecursive(Membership m);
     void AddChild(Node* child);
     void RemoveChild(Node* child);
@@ -184,31 +184,41 @@ private:
     // it even when neither flag changed.
     void RefreshHierarchy(bool moved);
 
+    // Origin shifts this node took while at the top of its tree.
+    uint32_t shifts_ = 0;
     SceneGraph* graph_;
+    std::vector<std::unique_ptr<Component>> components_;
+
+    // From here on, in this order (the node aligned to a cache line): what
+    // reading a clean node's world transform looks at, the flags, its top's
+    // shift count and the matrix, shares one or two lines.
+    Node* parent_ = nullptr;
+    Node* top_;  // its top-level ancestor, itself at the top
     Membership membership_;
     bool active_ = true;
     bool parked_ = false;
     bool activeInHierarchy_ = true;
     bool parkedInHierarchy_ = false;
-    Node* parent_ = nullptr;
     bool childOrderKept_ = true;
     bool storageRecycled_ = false;
-    uint32_t childSlot_ = 0;  // where it sits in its parent's list, kept up to date when that list is loose
-    std::vector<std::unique_ptr<Component>> components_;
-
-    // In this order (and the node aligned to a cache line) so that what an
-    // origin shift reads and writes of a node, the world translation, the
-    // flag, the version, the children and the local position, share one
-    // cache line: the shift walks thousands of nodes.
-    mutable Mat4 world_{1.0f};
     mutable bool dirty_ = true;
     mutable uint32_t worldVersion_ = 0;
+    // Its top's shift count when world_ was last made right; behind it, the
+    // translation still has to follow the shifts since.
+    mutable uint32_t shiftSeen_ = 0;
+    mutable Mat4 world_{1.0f};
     std::vector<Node*> children_;
+    uint32_t childSlot_ = 0;  // where it sits in its parent's list, kept up to date when that list is loose
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = QuatIdentity();
     Vec3 localScale_{1, 1, 1};
     mutable Quat worldRotation_ = QuatIdentity();
     MoveListener* moveListeners_ = nullptr;
+    // The cached world transform needs work before it is read: the node is
+    // dirty, or its top shifted since it was last made right.
+    bool Stale() const { return dirty_ || top_->shifts_ != shiftSeen_; }
+    // Sets the top-level ancestor of this node and everything under it.
+    void SetTop(Node* top);
     void BecameDirty() const {
         for (MoveListener* l = moveListeners_; l; l = l->nextListener_) l->NodeMoved();
     }

@@ -43,6 +43,7 @@ Node* SceneGraph::CreateNode(std::string name, Node* parent) {
     ++nodeCount_;
     if (parent) {
         n->parent_ = parent;
+        n->top_ = parent->top_;
         parent->AddChild(n);
         n->RefreshHierarchy(false);
     } else {
@@ -85,6 +86,7 @@ Node* SceneGraph::CopyTree(const Node& original, Node* parent, CloneMap& map) {
     n->localRotation_ = original.localRotation_;
     n->localScale_ = original.localScale_;
     n->parent_ = parent;
+    n->top_ = parent ? parent->top_ : n;
     if (parent) parent->AddChild(n);
     // Only recycled nodes take kept lists (the heap lays the others' out
     // next to them), with room for one more component: a chunk adds its
@@ -125,6 +127,7 @@ Node* SceneGraph::Instantiate(const Node& original, Node* parent) {
     EndCopy(map);
     if (parent) {
         n->parent_ = parent;
+        n->SetTop(parent->top_);
         parent->AddChild(n);
         if (parent->GetMembership() != Membership::Scene) n->SetMembershipRecursive(parent->GetMembership());
         n->RefreshHierarchy(false);

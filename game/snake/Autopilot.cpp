@@ -118,6 +118,20 @@ void Autopilot::Survey(MapGenerator& map, eng::Vec3 origin, eng::Vec3 forward, f
     seesPickup_ = bestCost < 1e8f;
 }
 
+float Autopilot::RoomAlong(eng::PhysicsWorld& physics, eng::Vec3 origin, eng::Vec3 dir, float look,
+                           eng::LayerMask walls, eng::LayerMask body) {
+    // The nearest hit of either kind, in one walk for both, is the answer
+    // unless it is a floor-like face on the walls' layers, which is not a
+    // wall: only then is what lies behind it looked for on each apart.
+    eng::RaycastHit hit;
+    if (!physics.Raycast(origin, dir, look, walls | body, &hit)) return look;
+    if (body.Contains(hit.node->layer) || hit.normal.y <= 0.1f) return hit.distance;
+    float free = look;
+    if (physics.Raycast(origin, dir, look, walls, &hit) && hit.normal.y <= 0.1f) free = hit.distance;
+    if (physics.Raycast(origin, dir, look, body, &hit)) free = std::min(free, hit.distance);
+    return free;
+}
+
 void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
     MapGenerator* map = MapGenerator::Instance.Get();
     eng::Node* head = map ? map->_player.Get() : nullptr;
@@ -191,12 +205,7 @@ void Autopilot::Poll(eng::InputState& input, float deltaSeconds) {
         if (measure) {
             // The head moves a few hundredths of a unit a frame: every other
             // frame is often enough to look for walls and the body.
-            float free = kLook;
-            eng::RaycastHit hit;
-            if (physics->Raycast(origin, kFan[i], kLook, pc->_obstaclesLayer, &hit) && hit.normal.y <= 0.1f)
-                free = hit.distance;
-            if (physics->Raycast(origin, kFan[i], kLook, pc->_playerLayer, &hit)) free = std::min(free, hit.distance);
-            room_[i] = free;
+            room_[i] = RoomAlong(*physics, origin, kFan[i], kLook, pc->_obstaclesLayer, pc->_playerLayer);
         }
         const float room = room_[i];
         scores[i] = 3.0f * room / kLook;

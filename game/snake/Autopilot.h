@@ -9,10 +9,12 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/input/InputState.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/scene/Object.h"
 
 namespace eng {
 class Node;
+class PhysicsWorld;
 }
 
 namespace tarrowin {
@@ -20,6 +22,11 @@ namespace tarrowin {
 class Autopilot : public eng::InputSource {
 public:
     void Poll(eng::InputState& input, float deltaSeconds) override;
+
+    // How far it can go along `dir` (unit, flat) before a wall (a face on
+    // `walls` that is not floor-like) or its own body (`body`), up to `look`.
+    static float RoomAlong(eng::PhysicsWorld& physics, eng::Vec3 origin, eng::Vec3 dir, float look,
+                           eng::LayerMask walls, eng::LayerMask body);
 
     // What it decided last (for tests and the demo's debug view).
     eng::Vec3 heading{0, 0, 1};

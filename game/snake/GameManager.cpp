@@ -10,7 +10,9 @@
 #include "game/foundation/StoredRecords.h"
 #include "game/frontend/SnakeLooksCollection.h"
 #include "game/journal/JournalFeed.h"
+#include "game/snake/PlayerController.h"
 #include "game/snake/Timer.h"
+#include "game/world/MapGenerator.h"
 #include "game/world/SessionManager.h"
 
 namespace tarrowin {
@@ -55,6 +57,12 @@ void GameManager::LoseGame(LostGameReason reason) {
     gameRunning = false;
     lostReason = reason;
     if (eng::Node* screen = gameoverScreen.Get()) screen->SetActive(true);
+    // The stick steers nothing now: it goes with the run rather than show
+    // through the game-over screen as if it did.
+    if (MapGenerator* map = MapGenerator::Instance.Get())
+        if (eng::Node* head = map->_player.Get())
+            if (PlayerController* pc = head->GetComponent<PlayerController>())
+                if (eng::Node* stick = pc->controllerCanvas.Get()) stick->SetActive(false);
     eng::Time::SetTimeScale(0);
     // The coins of the run are saved now, not with the next coalesced save.
     StoredRecords::SaveNow();

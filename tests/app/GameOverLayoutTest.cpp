@@ -1,7 +1,7 @@
 // The game-over screen with a journal pop-up granted at that moment: on a
 // phone held either way and on a desktop window, the reason line and the
 // score stay clear of the pop-up resting at the top, and every line and
-// button stays on the screen.
+// button stays on the screen; the on-screen stick is gone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "engine/loop/Runtime.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Screen.h"
+#include "engine/render/UIJoystick.h"
 #include "engine/render/UIRect.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/storage/DataFolder.h"
@@ -44,7 +45,9 @@ TEST(GameOverLayout, AGrantAtGameOverLeavesTheReasonAndScoreReadableOnEveryScree
         for (int i = 0; i < 10; ++i) rt.Tick(1.0f / 60);
         GameManager* manager = GameManager::Instance.Get();
         ASSERT_TRUE(manager);
+        ASSERT_TRUE(rt.Scene().FindObjectOfType<eng::UIJoystick>()) << "the stick shows while the run is on";
         manager->LoseGame(GameManager::LostGameReason::ENEMY_COLLISION);
+        EXPECT_FALSE(rt.Scene().FindObjectOfType<eng::UIJoystick>()) << "and goes with it";
         AchievementUIPopup* popup = rt.Scene().FindObjectOfType<AchievementUIPopup>();
         ASSERT_TRUE(popup);
         popup->SetAchievementValues(Achievement{});

@@ -115,6 +115,21 @@ TEST_F(BatchFixture, ARemovedRendererReadsAbsentAndLeavesItsBatch) {
     scene.Remove(a->GetNode());
     scene.EndOfFrame();
     EXPECT_EQ(RenderRegistry::Get().LiveBatchCount(), live - 1) << "an empty batch is freed";
+
+    // Pairs that come afterwards, new or back again, each find their own
+    // batch (the freed one's key serves the next pair).
+    MeshRenderer* back = Piece("back", cube, green);
+    MeshRenderer* fresh = Piece("fresh", quad, grey);
+    MeshRenderer* fresh2 = Piece("fresh2", quad, grey);
+    ASSERT_NE(BatchOf(back), nullptr);
+    ASSERT_NE(BatchOf(fresh), nullptr);
+    EXPECT_EQ(BatchOf(back)->mesh, cube.get());
+    EXPECT_EQ(BatchOf(back)->material, green.get());
+    EXPECT_EQ(BatchOf(fresh)->mesh, quad.get());
+    EXPECT_EQ(BatchOf(fresh)->material, grey.get());
+    EXPECT_EQ(fresh->BatchIndex(), fresh2->BatchIndex());
+    EXPECT_NE(fresh->BatchIndex(), back->BatchIndex());
+    EXPECT_EQ(RenderRegistry::Get().LiveBatchCount(), live + 1);
 }
 
 TEST_F(BatchFixture, TemplatesAreNotDrawnAndTheirCopiesShareMaterials) {

@@ -404,7 +404,86 @@ bool WalkedParked(const Node* n) {
         if (n->ParkedSelf()) return true;
     return false;
 }
+const Node* WalkedRoot(const Node* n) {
+    while (n->Parent()) n = n->Parent();
+    return n;
+}
 }  // namespace
+
+// A shift reaches the nodes below when they are next read: after several
+// shifts, moves and re-parentings in between, every node reads as a fresh
+// derivation would, and a clean node's version grew by one a shift.
+TEST_F(Fixture, ShiftedSubtreesReadRightWhenReadLate) {
+    Node* chunk = scene.CreateNode("chunk");
+    Node* other = scene.CreateNode("other chunk");
+    other->SetLocalPosition({-15, 0, 0});
+    other->SetLocalRotation(math::TurnY(90));
+    Node* block = scene.CreateNode("block", chunk);
+    block->SetLocalPosition({2.7f, 0.3f, 11.1f});
+    block->SetLocalRotation(math::TurnY(17));
+    Node* prop = scene.CreateNode("prop", block);
+    prop->SetLocalPosition({0.41f, 1.3f, -0.7f});
+    Node* leaf = scene.CreateNode("leaf", prop);
+    leaf->SetLocalPosition({0.1f, 0.2f, 0.3f});
+    Node* wanderer = scene.CreateNode("wanderer", chunk);
+    wanderer->SetLocalPosition({5, 0, 5});
+    std::vector<Node*> all{chunk, other, block, prop, leaf, wanderer};
+    // Each node's world as derived from scratch: dirty the whole scene, read, restore.
+    auto fresh = [&] {
+        std::vector<Mat4> out;
+        for (Node* n : all)
+            if (!n->Parent()) n->SetLocalPosition(n->LocalPosition());
+        for (Node* n : all) out.push_back(n->LocalToWorld());
+        return out;
+    };
+    for (Node* n : all) (void)n->LocalToWorld();
+    const uint32_t leafVersion = leaf->WorldVersion();
+
+    const struct {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"three shifts, nothing read between", [&] {
+             for (int i = 0; i < 3; ++i) chunk->ShiftWithOrigin({-15, 0, 0});
+         }},
+        {"the middle of the chain moved after a shift", [&] {
+             chunk->ShiftWithOrigin({0, 0, 15});
+             prop->SetLocalPosition({0.5f, 1.3f, -0.7f});
+         }},
+        {"taken to another chunk and back between shifts", [&] {
+             chunk->ShiftWithOrigin({15, 0, 0});
+             wanderer->SetParent(other);
+             other->ShiftWithOrigin({15, 0, 0});
+             chunk->ShiftWithOrigin({15, 0, 0});
+             wanderer->SetParent(chunk, false);
+         }},
+        {"a shifted subtree put under another top", [&] {
+             chunk->ShiftWithOrigin({0, 0, -15});
+             block->SetParent(other);
+             other->ShiftWithOrigin({0, 0, 30});
+         }},
+        {"and out to the top of the scene", [&] {
+             block->SetParent(nullptr);
+             block->ShiftWithOrigin({100, 0, 100});
+             other->ShiftWithOrigin({-15, 0, 0});
+         }},
+    };
+    bool first = true;
+    for (const auto& s : steps) {
+        s.act();
+        std::vector<Mat4> late;
+        for (Node* n : all) late.push_back(n->LocalToWorld());
+        if (first) {
+            EXPECT_EQ(leaf->WorldVersion(), leafVersion + 3) << "one version a shift, read once";
+            first = false;
+        }
+        const std::vector<Mat4> derived = fresh();
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(late[i], derived[i]) << s.step << ": " << all[i]->name;
+            EXPECT_EQ(static_cast<const Node*>(all[i])->Root(), WalkedRoot(all[i])) << s.step << ": " << all[i]->name;
+        }
+    }
+}
 
 TEST_F(Fixture, ActivityAndParkingInTheHierarchyFollowEveryChange) {
     // root > a > b, and a pool root elsewhere; a template copied under b.
@@ -420,6 +499,7 @@ TEST_F(Fixture, ActivityAndParkingInTheHierarchyFollowEveryChange) {
         for (Node* n : all) {
             EXPECT_EQ(n->ActiveInHierarchy(), WalkedActive(n)) << step << ": " << n->name;
             EXPECT_EQ(n->Parked(), WalkedParked(n)) << step << ": " << n->name;
+            EXPECT_EQ(static_cast<const Node*>(n)->Root(), WalkedRoot(n)) << step << ": " << n->name;
         }
     };
     const struct {
