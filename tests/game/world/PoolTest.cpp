@@ -171,12 +171,21 @@ TEST_F(Pool, HandingOutAtALocalPlaceMatchesTheWorldRoundTripBitForBit) {
         eng::Quat templateTurn, shelfTurn, chunkTurn;
         eng::Vec3 chunkAt;
     };
-    const eng::Quat odd = glm::normalize(eng::Quat(0.9f, 0.1f, -0.3f, 0.2f));
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"plain", eng::QuatIdentity(), eng::QuatIdentity(), eng::QuatIdentity(), {15, 0, -30}},
         {"turned template", eng::math::TurnY(90), eng::QuatIdentity(), eng::QuatIdentity(), {-15, 0, 15}},
-        {"turned everything", odd, eng::math::TurnY(33), eng::math::TurnY(-71), {2.5f, 1, 7}},
     };
+    // Turns of every kind: one rounding step more or less shows in some.
+    eng::Random::Seed(17);
+    auto anyTurn = [] {
+        return glm::normalize(eng::Quat(eng::Random::Range(-1.0f, 1.0f), eng::Random::Range(-1.0f, 1.0f),
+                                        eng::Random::Range(-1.0f, 1.0f), eng::Random::Range(-1.0f, 1.0f)));
+    };
+    for (int i = 0; i < 40; ++i) {
+        const eng::Quat t = anyTurn();
+        cases.push_back({"turned template on a plain shelf", t, eng::QuatIdentity(), eng::QuatIdentity(), {15, 0, 0}});
+        cases.push_back({"turned everything", anyTurn(), anyTurn(), anyTurn(), {2.5f, 1, 7}});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         eng::Node* t = Template("rock");
