@@ -59,7 +59,8 @@ void ObjectPool::TrueInstantiateNewObject() {
     // and being moved out of it.
     eng::Node* node = scene->Instantiate(*tpl, mainPoolRoot.Get());
     node->SetPosition(offscreenPosition);
-    PoolMember* member = node->AddComponent<PoolMember>();
+    PoolMember* member = node->GetComponent<PoolMember>();  // the template's, unclaimed
+    if (!member) member = node->AddComponent<PoolMember>();
     member->poolId = id_;
     available.push_back(node);
     availableMembers_.push_back(member);

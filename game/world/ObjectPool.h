@@ -20,6 +20,8 @@ namespace tarrowin {
 
 // Marks a node as made by a pool and where it stands in the pool's list of
 // handed-out nodes, so giving it back is constant time and allocation-free.
+// A template may carry one (unclaimed) first in its list: its copies' marks
+// are then found at once, and the pool adds none.
 struct PoolMember final : eng::ComponentOf<PoolMember> {
     uint32_t poolId = 0;
     int usedIndex = -1;  // -1: parked
