@@ -1,7 +1,9 @@
 #include "game/world/ChunkGenerator.h"
 
 #include <climits>
+#include <cstring>
 
+#include "engine/core/FloatText.h"
 #include "engine/core/Noise.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Colliders.h"
@@ -93,8 +95,34 @@ void ChunkGenerator::ClassifyBase() {
             if (baseDue_[x][y]) ClassifyBaseCell(x, y);
 }
 
-float ChunkGenerator::GetNoiseAtCoordinates(int x, int y) const {
+float ChunkGenerator::GetNoiseAtCoordinates(int x, int y) const { return SampleWith(x, y, NoiseOffset()); }
+
+void ChunkGenerator::KeyNoiseCache() {
+    NoiseCache& c = noise_;
     const int offset = NoiseOffset();
+    if (c.valid && c.offset == offset && c.chunkX == _chunkX && c.chunkY == _chunkY && c.chunkSize == _chunkSize &&
+        eng::BitCast<uint32_t>(c.scale) == eng::BitCast<uint32_t>(noiseScale))
+        return;
+    c.offset = offset;
+    c.chunkX = _chunkX;
+    c.chunkY = _chunkY;
+    c.chunkSize = _chunkSize;
+    c.scale = noiseScale;
+    c.valid = true;
+    std::memset(c.haveHeight, 0, sizeof c.haveHeight);
+    std::memset(c.haveChannels, 0, sizeof c.haveChannels);
+}
+
+float ChunkGenerator::Height(int x, int y) {
+    NoiseCache& c = noise_;
+    if (!c.haveHeight[x + 1][y + 1]) {
+        c.height[x + 1][y + 1] = Sample(x, y);
+        c.haveHeight[x + 1][y + 1] = true;
+    }
+    return c.height[x + 1][y + 1];
+}
+
+float ChunkGenerator::SampleWith(int x, int y, int offset) const {
     // 32-bit int arithmetic as the designers' tables were made with; wraps
     // instead of overflowing for absurd coordinates.
     int32_t X = static_cast<int32_t>(int64_t(x) + int64_t(_chunkSize) * (int64_t(_chunkX) + offset));
@@ -163,16 +191,28 @@ ChunkInfo ChunkGenerator::GetChunkInfo(int x, int y, bool onlyBaseTerrain) {
     // gives what the pass would have given).
     baseDue_[x][y] = false;
     ChunkInfo info;  // Water, angle -1, no objects, elevation 0
-    const float n = GetNoiseAtCoordinates(x, y);
-    const float e = GetNoiseAtCoordinates(10 * x - 200, 10 * y - 200);
-    const float q = GetNoiseAtCoordinates(x + 75, y + 75);
+    KeyNoiseCache();
+    const float n = Height(x, y);
+    if (!noise_.haveChannels[x][y]) {
+        noise_.enemy[x][y] = Sample(10 * x - 200, 10 * y - 200);
+        noise_.quicksand[x][y] = Sample(x + 75, y + 75);
+        noise_.haveChannels[x][y] = true;
+    }
+    const float e = noise_.enemy[x][y];
+    const float q = noise_.quicksand[x][y];
 
     if (n > _highElevation) {
         info.block = BlockType::Elevated;
         info.elevation = 1;
     } else if (n > _slopeElevation) {
+        int cls[3][3];  // as GetSlopeAngle classes them, from the kept heights
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const float s = Height(x + dx, y + dy);
+                cls[dx + 1][dy + 1] = s < _slopeElevation ? -1 : (s > _highElevation ? 1 : 0);
+            }
         int slopeMode = 0;
-        float angle = GetSlopeAngle(x, y, _highElevation, _slopeElevation, slopeMode);
+        float angle = SlopeAngleFromClasses(cls, slopeMode);
         if (angle >= 0) {
             info.block = static_cast<BlockType>(3 + slopeMode);
             info.elevation = 1;
@@ -222,11 +262,11 @@ ChunkInfo ChunkGenerator::GetChunkInfo(int x, int y, bool onlyBaseTerrain) {
 
     if (info.block != BlockType::Ground && info.block != BlockType::Elevated) return info;
 
-    const float t = GetNoiseAtCoordinates(10 * x - 1000, 10 * y - 1000);
-    const float g = GetNoiseAtCoordinates(2 * x - 200, 2 * y - 200);
-    const float p = GetNoiseAtCoordinates(10 * x - 500, 10 * y - 500);
-    const float b = GetNoiseAtCoordinates(10 * x, 10 * y);
-    const float m = GetNoiseAtCoordinates(13 * x - 650, 13 * y - 650);
+    const float t = Sample(10 * x - 1000, 10 * y - 1000);
+    const float g = Sample(2 * x - 200, 2 * y - 200);
+    const float p = Sample(10 * x - 500, 10 * y - 500);
+    const float b = Sample(10 * x, 10 * y);
+    const float m = Sample(13 * x - 650, 13 * y - 650);
 
     if (Ext::InRange(n, _treeSpawnElevation) && Ext::InRange(t, _treesElevation) && GetBigObjectPlacement(x, y, 1, 1))
         info.tree = true;
@@ -280,9 +320,8 @@ bool ChunkGenerator::EnemyFreeCell(int x, int y, int enemy) const {
 eng::Node* ChunkGenerator::InstantiateObject(BlockType type, eng::Vec3 position) {
     WorldObjects* world = WorldObjects::Instance.Get();
     if (!world) return nullptr;
-    eng::Node* node = world->Instantiate(type, eng::Vec3(0, 0, 0), GetNode());
+    eng::Node* node = world->InstantiateLocal(type, position, GetNode());
     if (!node) return nullptr;
-    node->SetLocalPosition(position);
     chunkBlocks.push_back(node);
     return node;
 }

@@ -115,6 +115,25 @@ private:
         return _map[x][y];
     }
     void ClassifyBaseCell(int x, int y);
+    // The samples a cell's classification reads more than once (its own
+    // height, read again by its neighbours' slope tests, and the enemy and
+    // quicksand channels, read by both passes), each worked out once per
+    // chunk. Keyed on what a sample depends on, so a chunk moved or retuned
+    // between calls starts afresh.
+    struct NoiseCache {
+        int offset = 0, chunkX = 0, chunkY = 0, chunkSize = 0;
+        float scale = 0;
+        bool valid = false;
+        bool haveHeight[kSize + 2][kSize + 2] = {};  // [x + 1][y + 1]
+        bool haveChannels[kSize][kSize] = {};
+        float height[kSize + 2][kSize + 2] = {};
+        float enemy[kSize][kSize] = {}, quicksand[kSize][kSize] = {};
+    };
+    void KeyNoiseCache();
+    float Sample(int x, int y) const { return SampleWith(x, y, noise_.offset); }
+    float SampleWith(int x, int y, int offset) const;
+    float Height(int x, int y);  // x, y from -1 to kSize
+    NoiseCache noise_;
     // Enemy 0 covers its cell, 1 the two cells before it along x, 2 along y.
     bool EnemyFreeCell(int x, int y, int enemy) const;
     eng::RoutineId buildRoutine_;

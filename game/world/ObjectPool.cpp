@@ -41,7 +41,9 @@ void ObjectPool::Build() {
     }
     const int size = poolInitialSize;
     available.reserve(size_t(size) * 2);
+    availableMembers_.reserve(size_t(size) * 2);
     used.reserve(size_t(size) * 2);
+    usedMembers_.reserve(size_t(size) * 2);
     for (int i = 0; i < size; ++i) TrueInstantiateNewObject();
 }
 
@@ -53,12 +55,15 @@ void ObjectPool::TrueInstantiateNewObject() {
     eng::Node* tpl = templates[index].Get();
     eng::SceneGraph* scene = eng::SceneGraph::Current();
     if (!tpl || !scene) return;
-    eng::Node* node = scene->Instantiate(*tpl);
+    // Made on the shelf, so it wakes parked instead of waking in the world
+    // and being moved out of it.
+    eng::Node* node = scene->Instantiate(*tpl, mainPoolRoot.Get());
     node->SetPosition(offscreenPosition);
-    node->SetParent(mainPoolRoot.Get(), true);
-    PoolMember* member = node->AddComponent<PoolMember>();
+    PoolMember* member = node->GetComponent<PoolMember>();  // the template's, unclaimed
+    if (!member) member = node->AddComponent<PoolMember>();
     member->poolId = id_;
     available.push_back(node);
+    availableMembers_.push_back(member);
     // Each animation keeps one tween for as long as the node lives, parked
     // or not: room for it is made now, while the level warms up.
     int tweens = 0;
@@ -86,43 +91,90 @@ eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Node* parent) {
     return Instantiate(position, rotation, parent);
 }
 
-eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Quat rotation, eng::Node* parent) {
+ObjectPool::Parked ObjectPool::TakeParked() {
     if (available.empty()) TrueInstantiateNewObject();
-    if (available.empty()) return nullptr;  // no usable template
-    eng::Node* node = available.back();
+    if (available.empty()) return {};  // no usable template
+    const Parked taken{available.back(), availableMembers_.back()};
     available.pop_back();
-    node->SetPositionAndRotation(position, rotation);
-    node->SetParent(parent, true);
-    PoolMember* member = node->GetComponent<PoolMember>();
+    availableMembers_.pop_back();
+    return taken;
+}
+
+void ObjectPool::HandOut(eng::Node* node, PoolMember* member) {
     member->usedIndex = static_cast<int>(used.size());
     used.push_back(node);
+    usedMembers_.push_back(member);
     if (node->CompareTag("Pickup"))
         if (auto* sphere = node->GetComponent<eng::SphereCollider>()) sphere->enabled = true;
     if (eng::PathAnimation* path = member->path.Get()) path->Restart(true);
     if (eng::TweenAnimation* anim = member->tween.Get()) anim->Restart(true);
+}
+
+eng::Node* ObjectPool::Instantiate(eng::Vec3 position, eng::Quat rotation, eng::Node* parent) {
+    const auto [node, member] = TakeParked();
+    if (!node) return nullptr;
+    node->SetPositionAndRotation(position, rotation);
+    node->SetParent(parent, true);
+    HandOut(node, member);
     return node;
+}
+
+eng::Node* ObjectPool::InstantiateLocal(eng::Vec3 localPosition, eng::Node* parent) {
+    const eng::Quat rotation = templates.empty() || !templates[0] ? eng::QuatIdentity() : templates[0]->Rotation();
+    const auto [node, member] = TakeParked();
+    if (!node) return nullptr;
+    // The local turn that placing the node in world space and then keeping
+    // it there under its new parent gives, step for step, so it is the same
+    // to the last bit; the position is the cell's, given last.
+    auto relativeTo = [](const eng::Node* p, const eng::Quat& world) {
+        return p ? glm::normalize(glm::inverse(p->Rotation()) * world) : world;
+    };
+    const eng::Node* shelf = node->Parent();
+    const eng::Quat onShelf = relativeTo(shelf, rotation);
+    eng::Quat local = onShelf;
+    if (parent != shelf) {
+        local = relativeTo(parent, shelf ? shelf->Rotation() * onShelf : onShelf);
+        node->SetParent(parent, false);
+    }
+    node->SetLocalRotation(local);
+    HandOut(node, member);
+    node->SetLocalPosition(localPosition);
+    return node;
+}
+
+bool ObjectPool::Holds(const eng::Node* node, const PoolMember& m) const {
+    return m.poolId == id_ && m.usedIndex >= 0 && m.usedIndex < static_cast<int>(used.size()) &&
+           used[m.usedIndex] == node;
 }
 
 bool ObjectPool::IsUsed(const eng::Node* node) const {
     if (!node) return false;
     const PoolMember* m = node->GetComponent<PoolMember>();
-    return m && m->poolId == id_ && m->usedIndex >= 0 && m->usedIndex < static_cast<int>(used.size()) &&
-           used[m->usedIndex] == node;
+    return m && Holds(node, *m);
 }
 
 bool ObjectPool::Destroy(eng::Node* gameObject) {
-    if (!IsUsed(gameObject)) return false;
-    PoolMember* m = gameObject->GetComponent<PoolMember>();
-    eng::Node* last = used.back();
-    used[m->usedIndex] = last;
-    last->GetComponent<PoolMember>()->usedIndex = m->usedIndex;
+    PoolMember* m = gameObject ? gameObject->GetComponent<PoolMember>() : nullptr;
+    return m && Destroy(gameObject, *m);
+}
+
+bool ObjectPool::Destroy(eng::Node* gameObject, PoolMember& m) {
+    if (!gameObject || !Holds(gameObject, m)) return false;
+    const size_t slot = static_cast<size_t>(m.usedIndex);
+    used[slot] = used.back();
+    usedMembers_[slot] = usedMembers_.back();
+    usedMembers_[slot]->usedIndex = static_cast<int>(slot);
     used.pop_back();
-    m->usedIndex = -1;
-    gameObject->SetPosition(offscreenPosition);
+    usedMembers_.pop_back();
+    m.usedIndex = -1;
+    // Where and how a parked node stands is never read: handing it out
+    // places it anew. Only the shelf's far-off spot is kept.
     available.push_back(gameObject);
-    gameObject->SetParent(mainPoolRoot.Get(), true);
-    if (eng::PathAnimation* path = m->path.Get()) path->Pause();
-    if (eng::TweenAnimation* anim = m->tween.Get()) anim->Pause();
+    availableMembers_.push_back(&m);
+    gameObject->SetParent(mainPoolRoot.Get(), false);
+    gameObject->SetPosition(offscreenPosition);
+    if (eng::PathAnimation* path = m.path.Get()) path->Pause();
+    if (eng::TweenAnimation* anim = m.tween.Get()) anim->Pause();
     return true;
 }
 

@@ -20,6 +20,8 @@ namespace tarrowin {
 
 // Marks a node as made by a pool and where it stands in the pool's list of
 // handed-out nodes, so giving it back is constant time and allocation-free.
+// A template may carry one (unclaimed) first in its list: its copies' marks
+// are then found at once, and the pool adds none.
 struct PoolMember final : eng::ComponentOf<PoolMember> {
     uint32_t poolId = 0;
     int usedIndex = -1;  // -1: parked
@@ -39,7 +41,15 @@ public:
 
     eng::Node* Instantiate(eng::Vec3 position, eng::Node* parent);
     eng::Node* Instantiate(eng::Vec3 position, eng::Quat rotation, eng::Node* parent);
+    // Hands a node out at a local position under `parent` (a chunk's cells),
+    // turned as Instantiate(position, parent) would turn it: the same node
+    // and the same placement, without the round trip through world space.
+    eng::Node* InstantiateLocal(eng::Vec3 localPosition, eng::Node* parent);
     bool Destroy(eng::Node* gameObject);
+    // The same, for a caller that has the node's pool mark at hand (the
+    // catalogue looks it up once instead of once per pool).
+    bool Destroy(eng::Node* gameObject, PoolMember& member);
+    uint32_t Id() const { return id_; }
     void TrueInstantiateNewObject();
     void DumpChunkInfo() const;
     static void SetCollider(eng::Node* go, bool state);
@@ -62,7 +72,19 @@ public:
 
 private:
     void Build();
+    bool Holds(const eng::Node* node, const PoolMember& m) const;
+    struct Parked {
+        eng::Node* node = nullptr;
+        PoolMember* member = nullptr;
+    };
+    // The next parked node, made when none is left; null without a template.
+    Parked TakeParked();
+    void HandOut(eng::Node* node, PoolMember* member);
     uint32_t id_;
+    // The marks of `used`, slot for slot: giving a node back renumbers the
+    // last one without a look into that node's components.
+    std::vector<PoolMember*> usedMembers_;
+    std::vector<PoolMember*> availableMembers_;  // the same for `available`
     eng::TweenReservation reservedTweens_;  // room for the animations of the nodes made
 };
 

@@ -88,15 +88,25 @@ void WorldObjects::BuildPools() {
     }
 }
 
-eng::Node* WorldObjects::Instantiate(BlockType type, eng::Vec3 position, eng::Node* parent) {
-    int i = Index(type);
+namespace {
+// A node from the kind's pool, else (logging the kind) from the first pool.
+template <class Take> eng::Node* FromPoolOrFirst(std::vector<ObjectPool>& pools, BlockType type, Take take) {
+    const int i = Index(type);
     eng::Node* node = nullptr;
-    if (i >= 0 && i < static_cast<int>(objectPools.size()) && objectPools[i].Usable())
-        node = objectPools[i].Instantiate(position, parent);
+    if (i >= 0 && i < static_cast<int>(pools.size()) && pools[i].Usable()) node = take(pools[i]);
     if (node) return node;
     eng::Log::Info(BlockTypeName(type));
-    if (objectPools.empty()) return nullptr;
-    return objectPools[0].Instantiate(position, parent);
+    if (pools.empty()) return nullptr;
+    return take(pools[0]);
+}
+}  // namespace
+
+eng::Node* WorldObjects::Instantiate(BlockType type, eng::Vec3 position, eng::Node* parent) {
+    return FromPoolOrFirst(objectPools, type, [&](ObjectPool& p) { return p.Instantiate(position, parent); });
+}
+
+eng::Node* WorldObjects::InstantiateLocal(BlockType type, eng::Vec3 localPosition, eng::Node* parent) {
+    return FromPoolOrFirst(objectPools, type, [&](ObjectPool& p) { return p.InstantiateLocal(localPosition, parent); });
 }
 
 eng::Node* WorldObjects::Instantiate(BlockType type, eng::Vec3 position, eng::Quat rotation, eng::Node* parent) {
@@ -106,8 +116,14 @@ eng::Node* WorldObjects::Instantiate(BlockType type, eng::Vec3 position, eng::Qu
 }
 
 void WorldObjects::DestroyObject(eng::Node* gameObject) {
+    // Only the node's own pool can take it back.
+    PoolMember* member = gameObject ? gameObject->GetComponent<PoolMember>() : nullptr;
+    if (!member) return;
     for (ObjectPool& pool : objectPools)
-        if (pool.Destroy(gameObject)) return;
+        if (pool.Id() == member->poolId) {
+            pool.Destroy(gameObject, *member);
+            return;
+        }
 }
 
 void WorldObjects::PopulateWorldObjectList(int i, eng::Node* object) {

@@ -35,6 +35,10 @@ public:
 
     eng::Node* Instantiate(BlockType type, eng::Vec3 position, eng::Node* parent);
     eng::Node* Instantiate(BlockType type, eng::Vec3 position, eng::Quat rotation, eng::Node* parent);
+    // A node of that kind at a local position under `parent`; see
+    // ObjectPool::InstantiateLocal. Falls back to the first pool as
+    // Instantiate does.
+    eng::Node* InstantiateLocal(BlockType type, eng::Vec3 localPosition, eng::Node* parent);
     void DestroyObject(eng::Node* gameObject);
     void PopulateWorldObjectList(int i, eng::Node* object);
     void PopulateTrees(const std::vector<TemplateRef>& list);

@@ -1,12 +1,16 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneGraph.h"
 #include "game/world/Layers.h"
+#include "game/world/ObjectPool.h"
 #include "game/world/content/Models.h"
 
 namespace tarrowin::content {
 
 eng::Node* Kit::Template(const std::string& name, const char* tag, int layer) {
     eng::Node* n = graph.CreateTemplate(name);
+    // Pools copy these: the copies' pool mark comes first in their
+    // component lists, where looking it up on a cold node is one read.
+    n->AddComponent<PoolMember>();
     n->tag = tag;
     n->layer = layer;
     made.push_back(n);

@@ -5,6 +5,7 @@
 #include "engine/core/Noise.h"
 #include "engine/core/Random.h"
 #include "game/world/ChunkGenerator.h"
+#include "game/world/WorldObjects.h"
 
 using namespace tarrowin;
 
@@ -217,4 +218,46 @@ TEST(Classifier, RandomMountainReservesTheCorner) {
         }
     }
     EXPECT_GT(mountains, 20);
+}
+
+// A chunk keeps the samples it read. Whatever they depend on may change
+// between two classifications (the level's noise offset, the chunk's place
+// or its tuning): each must then read as a fresh chunk's would.
+TEST(Classifier, KeptSamplesNeverOutliveWhatTheyWereReadFor) {
+    WorldObjects world;
+    world.noiseOffset = 21000;
+    const eng::Ref<WorldObjects> previous = WorldObjects::Instance;
+    WorldObjects::Instance = &world;
+    struct Step {
+        const char* what;
+        int offset, cx, cy;
+        float scale;
+    };
+    const Step steps[] = {
+        {"first", 21000, 3, -2, 0.25f},
+        {"another level", 8000, 3, -2, 0.25f},
+        {"another place", 8000, -7, 4, 0.25f},
+        {"retuned", 8000, -7, 4, 0.4f},
+    };
+    ChunkGenerator reused;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        world.noiseOffset = s.offset;
+        reused.noiseScale = s.scale;
+        ChunkGenerator fresh;
+        fresh.noiseScale = s.scale;
+        eng::Random::Seed(9);
+        const std::vector<ChunkInfo> a = Classify(reused, s.cx, s.cy);
+        eng::Random::Seed(9);
+        const std::vector<ChunkInfo> b = Classify(fresh, s.cx, s.cy);
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(SameInfo(a[i], b[i])) << "cell " << i;
+    }
+    // Without Init the key still holds: the scale changed under a chunk.
+    reused.noiseScale = 0.25f;
+    ChunkGenerator fresh;
+    fresh.Init(-7, 4, 0, 0);
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 15; ++y)
+            ASSERT_TRUE(SameInfo(reused.GetChunkInfo(x, y, true), fresh.GetChunkInfo(x, y, true))) << x << "," << y;
+    WorldObjects::Instance = previous;
 }

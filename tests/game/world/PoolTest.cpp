@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
+#include "engine/core/FloatText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/tween/Animations.h"
@@ -154,4 +156,59 @@ TEST(PoolTweens, ASeededMinuteOfPlayNeverGrowsTheTweenPoolAfterWarmUp) {
     EXPECT_EQ(after.grown, warm.grown);
     EXPECT_FALSE(log.ContainsSubstring("Tween pool full"));
     RecordProperty("restarts", restarts);
+}
+
+// A chunk takes nodes straight into its cells. The placement must be the one
+// the world round trip (place at the scene's origin, keep it there under the
+// chunk, then move it to the cell) gave, to the bit: rays and rules read it.
+TEST_F(Pool, HandingOutAtALocalPlaceMatchesTheWorldRoundTripBitForBit) {
+    auto bits = [](const eng::Quat& q) {
+        return std::array<uint32_t, 4>{eng::BitCast<uint32_t>(q.w), eng::BitCast<uint32_t>(q.x),
+                                       eng::BitCast<uint32_t>(q.y), eng::BitCast<uint32_t>(q.z)};
+    };
+    struct Case {
+        const char* what;
+        eng::Quat templateTurn, shelfTurn, chunkTurn;
+        eng::Vec3 chunkAt;
+    };
+    std::vector<Case> cases = {
+        {"plain", eng::QuatIdentity(), eng::QuatIdentity(), eng::QuatIdentity(), {15, 0, -30}},
+        {"turned template", eng::math::TurnY(90), eng::QuatIdentity(), eng::QuatIdentity(), {-15, 0, 15}},
+    };
+    // Turns of every kind: one rounding step more or less shows in some.
+    eng::Random::Seed(17);
+    auto anyTurn = [] {
+        return glm::normalize(eng::Quat(eng::Random::Range(-1.0f, 1.0f), eng::Random::Range(-1.0f, 1.0f),
+                                        eng::Random::Range(-1.0f, 1.0f), eng::Random::Range(-1.0f, 1.0f)));
+    };
+    for (int i = 0; i < 40; ++i) {
+        const eng::Quat t = anyTurn();
+        cases.push_back({"turned template on a plain shelf", t, eng::QuatIdentity(), eng::QuatIdentity(), {15, 0, 0}});
+        cases.push_back({"turned everything", anyTurn(), anyTurn(), anyTurn(), {2.5f, 1, 7}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Node* t = Template("rock");
+        t->SetLocalRotation(c.templateTurn);
+        root->SetLocalRotation(c.shelfTurn);
+        chunk->SetLocalRotation(c.chunkTurn);
+        chunk->SetLocalPosition(c.chunkAt);
+        ObjectPool pool(t, 1, root);
+        const eng::Vec3 cell{4, 1.47f, 9};
+        eng::Node* viaWorld = pool.Instantiate({0, 0, 0}, chunk);
+        viaWorld->SetLocalPosition(cell);
+        const eng::Quat turn = viaWorld->LocalRotation();
+        const eng::Vec3 at = viaWorld->Position();
+        ASSERT_TRUE(pool.Destroy(viaWorld));
+        eng::Node* direct = pool.InstantiateLocal(cell, chunk);
+        ASSERT_EQ(direct, viaWorld) << "the same node comes back";
+        EXPECT_EQ(direct->Parent(), chunk);
+        EXPECT_EQ(bits(direct->LocalRotation()), bits(turn));
+        EXPECT_EQ(direct->LocalPosition(), cell);
+        EXPECT_EQ(direct->Position(), at);
+        EXPECT_TRUE(pool.IsUsed(direct));
+        ASSERT_TRUE(pool.Destroy(direct));
+        EXPECT_EQ(direct->Parent(), root) << "parked again";
+        EXPECT_LT(glm::distance(direct->Position(), pool.offscreenPosition), 1e-3f);
+    }
 }
