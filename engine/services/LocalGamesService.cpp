@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/services/FileAside.h"
@@ -270,7 +271,10 @@ void LocalGamesService::IncrementAchievement(std::string_view achievementId, int
         Answer(std::move(done), false);
         return;
     }
-    profiles_[settings_.player].achievements[std::string(achievementId)].steps += steps;
+    // A file may hold any count: the sum stops at the largest one rather
+    // than wrapping round.
+    int64_t& count = profiles_[settings_.player].achievements[std::string(achievementId)].steps;
+    count = count > std::numeric_limits<int64_t>::max() - steps ? std::numeric_limits<int64_t>::max() : count + steps;
     Answer(std::move(done), Save());
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
+#include <map>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -125,6 +127,28 @@ TEST_F(LocalGames, AchievementProgressNeverGoesBackAndStepsAddUp) {
     EXPECT_DOUBLE_EQ(list[1].percent, 40);
     EXPECT_FALSE(list[1].unlocked);
     EXPECT_EQ(list[2].steps, 5);
+}
+
+// Steps read from a file may already stand at the largest count, or below
+// zero: adding to them stops at the largest count instead of wrapping round.
+TEST_F(LocalGames, StepsFromAFileAddUpWithoutWrappingRound) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"players": {"A": {"boards": {}, "achievements": {
+        "a.full": {"percent": 0, "steps": 9223372036854775807},
+        "a.near": {"percent": 0, "steps": 9223372036854775000},
+        "a.below": {"percent": 0, "steps": -9223372036854775807}}}}})";
+    {
+        LocalGamesService g(As("A"));
+        ASSERT_TRUE(SignIn(g));
+        for (const char* id : {"a.full", "a.near", "a.below"}) g.IncrementAchievement(id, 2147483647, nullptr);
+        MainThread::DeliverPending();
+    }
+    LocalGamesService again(As("A"));
+    std::map<std::string, int64_t> steps;
+    for (const auto& a : again.Achievements()) steps[a.id] = a.steps;
+    EXPECT_EQ(steps["a.full"], std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(steps["a.near"], std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(steps["a.below"], -9223372036854775807 + 2147483647);
 }
 
 TEST_F(LocalGames, ABrokenBoardsFileIsKeptAsideWithOneWarningAndTheBoardsStartEmpty) {
