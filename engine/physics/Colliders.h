@@ -42,18 +42,14 @@ public:
     // A node that moves again before the world has looked costs only this
     // test: the world clears the flag when it refreshes the shape.
     void ShapeChanged() {
-        if (!pending_ && world_) MarkPending(false);
-    }
-    // The node or an ancestor changed parent, activity or parking.
-    void HierarchyChanged() {
-        if (world_) MarkPending(true);
+        if (!pending_ && world_) MarkPending();
     }
     bool Joined() const { return world_ != nullptr; }
     PhysicsWorld* World() const { return world_; }
 
 private:
     friend class eng::PhysicsWorld;
-    void MarkPending(bool reparented);
+    void MarkPending();
     PhysicsWorld* world_ = nullptr;
     Node* node_ = nullptr;  // listened to while joined
     uint32_t proxy_ = 0;
@@ -74,7 +70,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Box); }
     void OnDestroy() override { link_.Leave(); }
-    void OnHierarchyChanged() override { link_.HierarchyChanged(); }
+    void OnHierarchyChanged() override { link_.ShapeChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:
@@ -95,7 +91,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Sphere); }
     void OnDestroy() override { link_.Leave(); }
-    void OnHierarchyChanged() override { link_.HierarchyChanged(); }
+    void OnHierarchyChanged() override { link_.ShapeChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:
@@ -115,7 +111,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Mesh); }
     void OnDestroy() override { link_.Leave(); }
-    void OnHierarchyChanged() override { link_.HierarchyChanged(); }
+    void OnHierarchyChanged() override { link_.ShapeChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:

@@ -47,9 +47,9 @@ void detail::ColliderLink::Leave() {
     world_ = nullptr;
 }
 
-void detail::ColliderLink::MarkPending(bool reparented) {
+void detail::ColliderLink::MarkPending() {
     pending_ = true;
-    world_->MarkPending(proxy_, reparented);
+    world_->MarkPending(proxy_);
 }
 
 void BoxCollider::SetCenter(const Vec3& c) {
@@ -133,7 +133,7 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
     stamps_[id] = 0;
     layerBits_[id] = 0;
     ++liveCount_;
-    MarkPending(id, true);
+    MarkPending(id);
     link->pending_ = true;
     return id;
 }
@@ -152,9 +152,8 @@ void PhysicsWorld::Remove(uint32_t id) {
     --liveCount_;
 }
 
-void PhysicsWorld::MarkPending(uint32_t id, bool reparented) {
+void PhysicsWorld::MarkPending(uint32_t id) {
     Watch& w = watch_[id];
-    if (reparented) w.rootStale = true;
     if (w.pending) return;
     w.pending = true;
     pending_.push_back(id);
@@ -165,14 +164,7 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     Watch& w = watch_[id];
     const Node& node = *p.node;
     w.version = node.WorldVersion();
-    // The top-level ancestor changes only with a parent somewhere above,
-    // which every collider below hears of.
-    if (w.rootStale) {
-        const Node* root = &node;
-        while (const Node* up = root->Parent()) root = up;
-        w.root = root;
-        w.rootStale = false;
-    }
+    w.root = node.Root();  // kept by the node as parents change
     w.pending = false;
     p.link->pending_ = false;
     const uint32_t layers = LayerMask::Of(node.layer).bits;
@@ -388,7 +380,7 @@ void PhysicsWorld::ResolveShifts() {
                 ++w.version;
                 if (!retired) keepAgainst(r->epoch);
             } else {
-                MarkPending(id, false);
+                MarkPending(id);
                 proxies_[id].link->pending_ = true;
             }
         }

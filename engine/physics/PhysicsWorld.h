@@ -150,7 +150,6 @@ private:
         bool pending = false;  // added or reshaped since its last refresh
         bool inCells = false;  // listed in grid cells (not the large list)
         bool listed = false;   // in grid cells or the large list
-        bool rootStale = true;  // added or re-parented since `root` was found
         uint32_t epoch = 0;    // the origin its shape was kept against
         const Node* root = nullptr;  // its node's top-level ancestor at the last refresh
     };
@@ -182,7 +181,7 @@ private:
     void ResolveShifts();
     void Remove(uint32_t id);
     // The link's own flag is the caller's to set.
-    void MarkPending(uint32_t id, bool reparented);
+    void MarkPending(uint32_t id);
     void SyncIfNeeded();
     void SyncPending();
     void Prefetch(uint32_t id) const;
