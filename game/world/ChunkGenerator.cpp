@@ -388,8 +388,11 @@ void ChunkGenerator::DestroyChunkImmediate() {
 eng::Routine ChunkGenerator::DestroyChunkRoutine(int maxBlocksPerFrame) {
     int blocksThisFrame = 0;
     for (size_t i = 0; i < chunkBlocks.size(); ++i) {
-        // A few ahead, so giving back a long list does not wait on each node.
+        // A few ahead, so giving back a long list does not wait on each
+        // node: the fields of one, the components of a nearer one (its
+        // fields are in by now).
         if (i + kPrefetchAhead < chunkBlocks.size()) chunkBlocks[i + kPrefetchAhead]->Prefetch();
+        if (i + kPrefetchAhead / 2 < chunkBlocks.size()) chunkBlocks[i + kPrefetchAhead / 2]->PrefetchComponents();
         if (WorldObjects* world = WorldObjects::Instance.Get()) world->DestroyObject(chunkBlocks[i]);
         ++blocksThisFrame;
         if (blocksThisFrame > maxBlocksPerFrame) {
