@@ -150,7 +150,7 @@ void PhysicsWorld::Remove(uint32_t id) {
         if (!w.hidden && w.epoch != epoch_) --stale_;
     }
     if (w.hidden) --hidden_;
-    if (w.pending && w.region) --deferred_;
+    if (w.pending && w.region) LeaveRegion(w.region);
     grid_.Remove(id);
     proxies_[id] = Proxy{};
     watch_[id] = Watch{};
@@ -190,6 +190,7 @@ void PhysicsWorld::Enlist(uint32_t id) {
         if (g.moved || g.epoch != epoch_) regionMoved_ = true;
     }
     g.waiting.push_back(id);
+    ++g.live;
     w.region = uint16_t(r + 1);
     ++deferred_;
     if (w.listed && !w.hidden) {
@@ -201,8 +202,15 @@ void PhysicsWorld::Enlist(uint32_t id) {
     }
 }
 
+void PhysicsWorld::LeaveRegion(uint16_t region) {
+    --deferred_;
+    // A list left with nothing live in it is no longer tested by rays.
+    Region& g = regions_[region - 1u];
+    if (g.live > 0 && --g.live == 0) Deactivate(g);
+}
+
 void PhysicsWorld::Unhide(Watch& w) {
-    if (w.region) --deferred_;
+    if (w.region) LeaveRegion(w.region);
     w.region = 0;
     if (!w.hidden) return;
     w.hidden = false;
@@ -274,6 +282,7 @@ void PhysicsWorld::BoundSubtree(Node& root, const Aabb& localBox) {
 
 void PhysicsWorld::Deactivate(Region& g) {
     g.waiting.clear();
+    g.live = 0;
     if (g.activeSlot < 0) return;
     const uint32_t last = active_.back();
     active_[size_t(g.activeSlot)] = last;
@@ -288,7 +297,9 @@ void PhysicsWorld::DropRegion(uint32_t r) {
     Region& g = regions_[r];
     // What still waits here (nothing, unless a root left with colliders it
     // never told of) goes to the world's own list.
-    for (uint32_t id : g.waiting) {
+    // (The list empties once the last live entry has left it.)
+    for (size_t i = 0; i < g.waiting.size(); ++i) {
+        const uint32_t id = g.waiting[i];
         Watch& w = watch_[id];
         if (!w.node || !w.pending || w.region != r + 1) continue;
         Unhide(w);
@@ -376,9 +387,20 @@ bool PhysicsWorld::UpdateActiveBoxes() {
 void PhysicsWorld::SettleReachable(const Ray& ray, float maxT) {
     // What waited under a root that is gone is refreshed now.
     if ((regionMoved_ || regionEpoch_ != epoch_) && !UpdateActiveBoxes()) SyncPending();
+    // Most rays are short: the box around the segment (with room for
+    // rounding) turns most roots away before the slab test.
+    Aabb reach{Vec3(-kInfiniteDistance), Vec3(kInfiniteDistance)};
+    if (maxT < 1e6f) {
+        const Vec3 end = ray.origin + ray.dir * maxT;
+        const Vec3 room(1e-2f + 1e-5f * maxT);
+        reach = {glm::min(ray.origin, end) - room, glm::max(ray.origin, end) + room};
+    }
     float enter;
     for (size_t i = 0; i < active_.size();) {
-        if (RayAabb(ray.origin, ray.invDir, activeBoxes_[i], 0.0f, maxT, &enter)) {
+        const Aabb& box = activeBoxes_[i];
+        const bool apart = reach.max.x < box.min.x || reach.min.x > box.max.x || reach.max.z < box.min.z ||
+                           reach.min.z > box.max.z || reach.max.y < box.min.y || reach.min.y > box.max.y;
+        if (!apart && RayAabb(ray.origin, ray.invDir, box, 0.0f, maxT, &enter)) {
             SettleRegion(active_[i]);  // takes it out of active_
             continue;
         }
@@ -598,13 +620,20 @@ void PhysicsWorld::ResolveShifts() {
         }
     };
     const uint32_t n = static_cast<uint32_t>(watch_.size());
+    // Colliders filed one after another mostly share a root.
+    const Node* lastRoot = nullptr;
+    const ShiftedRoot* lastFirst = nullptr;
     for (uint32_t id = 0; id < n; ++id) {
         Watch& w = watch_[id];
         // A pending collider is refreshed anyway. One that is not has a node
         // that stayed clean since its refresh (turning dirty would have told
         // it), so each shift of its root moved it and grew its version by one.
         if (!w.node || w.pending) continue;
-        const ShiftedRoot* first = firstOf(w.root);
+        if (w.root != lastRoot) {
+            lastRoot = w.root;
+            lastFirst = firstOf(w.root);
+        }
+        const ShiftedRoot* first = lastFirst;
         if (!first) continue;
         // Listed shapes kept against another origin than the current one
         // are what a full pass would re-file.

@@ -192,7 +192,8 @@ private:
         uint32_t epoch = 0;
         bool moved = true;
         bool eager = false;  // a collider was found outside: refreshed at once from then on
-        int32_t activeSlot = -1;        // place in active_ while its list is not empty
+        int32_t activeSlot = -1;        // place in active_ while its list holds a live entry
+        uint32_t live = 0;              // entries of `waiting` that still wait here
         std::vector<uint32_t> waiting;  // ids, possibly stale (checked against Watch::region)
     };
     // A subtree shifted (Node::ShiftWithOrigin) or retired since the last
@@ -230,6 +231,7 @@ private:
     bool Rehome(uint32_t id);
     void Enlist(uint32_t id);
     void Unhide(Watch& w);
+    void LeaveRegion(uint16_t region);
     int FindRegion(const Node* top) const;
     bool UpdateRegionBox(Region& g);
     void SettleRegion(uint32_t r);
