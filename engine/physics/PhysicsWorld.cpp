@@ -189,6 +189,15 @@ void PhysicsWorld::Enlist(uint32_t id) {
         activeBoxes_.push_back(g.box);
         if (g.moved || g.epoch != epoch_) regionMoved_ = true;
     }
+    if (g.waiting.size() == g.waiting.capacity()) {
+        // Entries that left (to the shelf, another root) stay until the list
+        // is settled; a list no ray reaches for long is swept instead of grown.
+        const uint16_t here = uint16_t(r + 1);
+        std::erase_if(g.waiting, [&](uint32_t e) {
+            const Watch& o = watch_[e];
+            return !o.node || !o.pending || o.region != here;
+        });
+    }
     g.waiting.push_back(id);
     ++g.live;
     w.region = uint16_t(r + 1);

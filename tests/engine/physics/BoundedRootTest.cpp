@@ -287,24 +287,26 @@ TEST(BoundedRoots, StreamingAllocatesNothingAfterWarmUp) {
     auto u = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     auto step = [&](int i) {
         for (Node* piece : area.snake) piece->Translate({i % 40 < 20 ? 0.02f : -0.02f, 0, 0});
-        Node* pooled = area.parked[size_t(i) % 50];
-        if (i % 2 == 0) {
-            pooled->SetParent(area.chunks[size_t(i / 2) % 9], false);
-            pooled->SetLocalPosition({float((i / 2) % 5) * 3, 1, 7});
-        } else {
-            pooled->SetParent(area.poolRoot, false);
+        for (Node* c : area.chunks) c->Child(225 + size_t(i) % 40)->Translate({i % 80 < 40 ? 0.01f : -0.01f, 0, 0});
+        for (int k = 0; k < 5; ++k) {
+            area.parked[size_t((i + 9) * 5 + k) % 50]->SetParent(area.poolRoot, false);
+            Node* pooled = area.parked[size_t(i * 5 + k) % 50];
+            pooled->SetParent(area.chunks[size_t(i + k) % 9], false);
+            pooled->SetLocalPosition({float(k) * 3, 1, 7});
         }
         if (i % 10 == 0) {
             const Vec3 offset(i % 20 == 0 ? -15.0f : 15.0f, 0, 0);
             world.ShiftOrigin(offset);
             for (Node* c : area.chunks) c->ShiftWithOrigin(offset);
         }
+        // Near the middle only: the other chunks' lists are never settled,
+        // and what left them must not pile up.
         for (int p = 0; p < 6; ++p)
-            world.Raycast({u(0, 14), 0.45f, u(0, 14)}, {u(-1, 1), 0, u(-1, 1)}, 4, LayerMask::Everything(), nullptr);
+            world.Raycast({u(5, 9), 0.45f, u(5, 9)}, {u(-1, 1), 0, u(-1, 1)}, 2, LayerMask::Everything(), nullptr);
     };
     for (int i = 0; i < 200; ++i) step(i);
     tw_test::AllocationScope scope;
-    for (int i = 200; i < 400; ++i) step(i);
+    for (int i = 200; i < 3000; ++i) step(i);
     EXPECT_EQ(scope.Count(), 0u);
     EXPECT_EQ(world.BrokenBounds(), 0u);
 }
