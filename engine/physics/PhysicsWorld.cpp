@@ -79,6 +79,7 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
     const size_t n = settings_.expectedColliders;
     proxies_.reserve(n);
     watch_.reserve(n);
+    roots_.reserve(n);
     bounds_.reserve(n);
     stamps_.reserve(n);
     layerBits_.reserve(n);
@@ -122,6 +123,7 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
         id = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
         watch_.emplace_back();
+        roots_.push_back(nullptr);
         bounds_.emplace_back();
         stamps_.push_back(0);
         layerBits_.push_back(0);
@@ -134,6 +136,7 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
     p.shape = shape;
     watch_[id] = Watch{};
     watch_[id].node = p.node;
+    roots_[id] = nullptr;
     bounds_[id] = Aabb::Empty();
     stamps_[id] = 0;
     layerBits_[id] = 0;
@@ -154,6 +157,7 @@ void PhysicsWorld::Remove(uint32_t id) {
     grid_.Remove(id);
     proxies_[id] = Proxy{};
     watch_[id] = Watch{};
+    roots_[id] = nullptr;
     bounds_[id] = Aabb::Empty();
     free_.push_back(id);
     --liveCount_;
@@ -166,7 +170,7 @@ bool PhysicsWorld::MarkPending(uint32_t id) {
     // Parked and not filed: a refresh would find nothing to file or take
     // off. Its next move, reshape or unparking tells the world again.
     if (!w.listed && node.Parked()) {
-        w.root = node.Root();
+        roots_[id] = node.Root();
         return false;
     }
     w.pending = true;
@@ -235,7 +239,7 @@ bool PhysicsWorld::Rehome(uint32_t id) {
         // Its entry in a list goes stale: lists skip what is no longer pending.
         Unhide(w);
         w.pending = false;
-        w.root = node.Root();
+        roots_[id] = node.Root();
         return false;
     }
     const int r = regionRoots_.empty() ? -1 : FindRegion(node.Root());
@@ -422,7 +426,7 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     Watch& w = watch_[id];
     const Node& node = *p.node;
     w.version = node.WorldVersion();
-    w.root = node.Root();  // kept by the node as parents change
+    roots_[id] = node.Root();  // kept by the node as parents change
     w.pending = false;
     p.link->pending_ = false;
     if (w.region) --deferred_;
@@ -633,17 +637,19 @@ void PhysicsWorld::ResolveShifts() {
     const Node* lastRoot = nullptr;
     const ShiftedRoot* lastFirst = nullptr;
     for (uint32_t id = 0; id < n; ++id) {
+        // The roots alone are read for every collider; most are not shifted.
+        const Node* root = roots_[id];
+        if (root != lastRoot) {
+            lastRoot = root;
+            lastFirst = root ? firstOf(root) : nullptr;
+        }
+        const ShiftedRoot* first = lastFirst;
+        if (!first) continue;
         Watch& w = watch_[id];
         // A pending collider is refreshed anyway. One that is not has a node
         // that stayed clean since its refresh (turning dirty would have told
         // it), so each shift of its root moved it and grew its version by one.
         if (!w.node || w.pending) continue;
-        if (w.root != lastRoot) {
-            lastRoot = w.root;
-            lastFirst = firstOf(w.root);
-        }
-        const ShiftedRoot* first = lastFirst;
-        if (!first) continue;
         // Listed shapes kept against another origin than the current one
         // are what a full pass would re-file.
         auto keepAgainst = [&](uint32_t epoch) {

@@ -174,7 +174,6 @@ private:
         bool inCells = false;  // listed in grid cells (not the large list)
         bool listed = false;   // in grid cells or the large list
         uint32_t epoch = 0;    // the origin its shape was kept against
-        const Node* root = nullptr;  // its node's top-level ancestor at the last refresh
         uint16_t region = 0;  // while pending: 1 + the bounded root whose list holds it; 0: the world's own list
         bool hidden = false;  // listed, but waiting under a bounded root: rays pass its old place by
     };
@@ -255,6 +254,7 @@ private:
     SpatialGrid grid_;
     std::vector<Proxy> proxies_;
     std::vector<Watch> watch_;
+    std::vector<const Node*> roots_;  // each collider's top-level ancestor at its last refresh, by proxy id
     std::vector<Aabb> bounds_;     // world boxes, by proxy id
     std::vector<uint32_t> stamps_;  // last query that looked at each proxy
     std::vector<uint32_t> layerBits_;  // the node's layer as a mask bit, read when the shape is refreshed
