@@ -200,6 +200,51 @@ void BM_PhysicsSyncSnakeStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsSyncSnakeStep)->Unit(benchmark::kMicrosecond);
 
+// A physics step of streaming play: the pool hands 20 of its parked blocks
+// to the chunks and takes the last step's back, 30 things patrol, the snake
+// moves, and 13 short rays look around the head in the middle chunk. Arg 1:
+// the chunks have told the world their boxes, so what moved away from the
+// head waits; Arg 0: every collider that moved is refreshed at the next ray.
+void BM_PhysicsSyncStreaming(benchmark::State& state) {
+    BenchArea b;
+    b.area.poolRoot->SetParked(true);
+    if (state.range(0))
+        for (Node* c : b.area.chunks) b.world.BoundSubtree(*c, {Vec3(-1, -2, -1), Vec3(16.5f, 3, 16.5f)});
+    b.world.Sync();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> turn(-1, 1);
+    int i = 0;
+    size_t refreshed = 0;
+    auto step = [&] {
+        for (int k = 0; k < 20; ++k) {
+            Node* out = b.area.parked[size_t(i * 20 + k) % 400];
+            Node* back = b.area.parked[size_t((i + 399) * 20 + k) % 400];
+            back->SetParent(b.area.poolRoot, false);
+            out->SetParent(b.area.chunks[size_t(k) % 9], false);
+            out->SetLocalPosition({float((i + k) % 5) * 3, 1, float(k % 3) * 5});
+        }
+        for (int k = 0; k < 30; ++k) {
+            Node* thing = b.area.chunks[size_t(k) % 9]->Child(225 + size_t(k * 7 + i) % 80);
+            thing->Translate({0.01f * float(i % 7 - 3), 0, 0});
+        }
+        for (Node* piece : b.area.snake) piece->Translate({i % 20 < 10 ? 0.02f : -0.02f, 0, 0});
+        for (int r = 0; r < 13; ++r) {
+            b.world.Raycast({7 + turn(rng), 0.45f, 7 + turn(rng)}, {turn(rng), r == 0 ? -1.0f : 0.0f, turn(rng)}, 4,
+                            LayerMask::Everything(), nullptr);
+            refreshed += b.world.LastSync().refreshed;
+        }
+        ++i;
+    };
+    for (int k = 0; k < 50; ++k) step();
+    refreshed = 0;
+    tw_test::AllocationScope allocs;
+    for (auto _ : state) step();
+    state.counters["refreshed/step"] = double(refreshed) / double(state.iterations());
+    state.counters["waiting"] = double(b.world.DeferredCount());
+    state.counters["allocs"] = double(allocs.Count());
+}
+BENCHMARK(BM_PhysicsSyncStreaming)->ArgName("bounded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // Sync with nothing moved: the price of asking every collider's node.
 void BM_PhysicsSyncIdle(benchmark::State& state) {
     BenchArea b;

@@ -9,6 +9,9 @@
 // A collider on a parked node (Node::SetParked) is out of the world: rays
 // pass it by and the broadphase does not list it.
 //
+// A collider under a top-level node the world knows as bounded
+// (PhysicsWorld::BoundSubtree) must stay inside that node's box.
+//
 // A collider joins the current PhysicsWorld when it wakes and leaves it when
 // it is destroyed, so one removed (or on a removed node) is hit until the
 // removal happens at the end of the frame. Shape setters tell the world, so
@@ -44,12 +47,20 @@ public:
     void ShapeChanged() {
         if (!pending_ && world_) MarkPending();
     }
+    // The node changed parent, activity or parking: a collider that already
+    // waits for a refresh may now wait under another root.
+    void HierarchyChanged() {
+        if (!world_) return;
+        if (!pending_) MarkPending();
+        else Rehome();
+    }
     bool Joined() const { return world_ != nullptr; }
     PhysicsWorld* World() const { return world_; }
 
 private:
     friend class eng::PhysicsWorld;
     void MarkPending();
+    void Rehome();
     PhysicsWorld* world_ = nullptr;
     Node* node_ = nullptr;  // listened to while joined
     uint32_t proxy_ = 0;
@@ -70,7 +81,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Box); }
     void OnDestroy() override { link_.Leave(); }
-    void OnHierarchyChanged() override { link_.ShapeChanged(); }
+    void OnHierarchyChanged() override { link_.HierarchyChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:
@@ -91,7 +102,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Sphere); }
     void OnDestroy() override { link_.Leave(); }
-    void OnHierarchyChanged() override { link_.ShapeChanged(); }
+    void OnHierarchyChanged() override { link_.HierarchyChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:
@@ -111,7 +122,7 @@ public:
 
     void Awake() override { link_.Join(this, ColliderShape::Mesh); }
     void OnDestroy() override { link_.Leave(); }
-    void OnHierarchyChanged() override { link_.ShapeChanged(); }
+    void OnHierarchyChanged() override { link_.HierarchyChanged(); }
     const detail::ColliderLink& Link() const { return link_; }
 
 private:

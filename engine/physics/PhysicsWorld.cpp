@@ -47,10 +47,9 @@ void detail::ColliderLink::Leave() {
     world_ = nullptr;
 }
 
-void detail::ColliderLink::MarkPending() {
-    pending_ = true;
-    world_->MarkPending(proxy_);
-}
+void detail::ColliderLink::MarkPending() { pending_ = world_->MarkPending(proxy_); }
+
+void detail::ColliderLink::Rehome() { pending_ = world_->Rehome(proxy_); }
 
 void BoxCollider::SetCenter(const Vec3& c) {
     center_ = c;
@@ -80,6 +79,7 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
     const size_t n = settings_.expectedColliders;
     proxies_.reserve(n);
     watch_.reserve(n);
+    roots_.reserve(n);
     bounds_.reserve(n);
     stamps_.reserve(n);
     layerBits_.reserve(n);
@@ -87,6 +87,10 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
     pending_.reserve(n);
     grid_.Reserve(n, n);
     shiftedRoots_.reserve(kShiftedRootsKept);
+    regions_.reserve(kMaxBoundedRoots);
+    regionRoots_.reserve(kMaxBoundedRoots);
+    active_.reserve(kMaxBoundedRoots);
+    activeBoxes_.reserve(kMaxBoundedRoots);
     Node::AddShiftObserver(this);
     g_current = this;
     if (SceneGraph* scene = SceneGraph::Current()) {
@@ -98,6 +102,8 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
 
 PhysicsWorld::~PhysicsWorld() {
     Node::RemoveShiftObserver(this);
+    for (Region& g : regions_)
+        if (g.root && objects::Resolve(g.id) == g.root) g.root->RemoveMoveListener(&g);
     for (Proxy& p : proxies_)
         if (p.link) {
             p.link->world_ = nullptr;
@@ -117,6 +123,7 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
         id = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
         watch_.emplace_back();
+        roots_.push_back(nullptr);
         bounds_.emplace_back();
         stamps_.push_back(0);
         layerBits_.push_back(0);
@@ -129,34 +136,289 @@ uint32_t PhysicsWorld::Add(Component* collider, ColliderShape shape, detail::Col
     p.shape = shape;
     watch_[id] = Watch{};
     watch_[id].node = p.node;
+    roots_[id] = nullptr;
     bounds_[id] = Aabb::Empty();
     stamps_[id] = 0;
     layerBits_[id] = 0;
     ++liveCount_;
-    MarkPending(id);
-    link->pending_ = true;
+    link->pending_ = MarkPending(id);
     return id;
 }
 
 void PhysicsWorld::Remove(uint32_t id) {
     if (id >= proxies_.size() || !proxies_[id].collider) return;
-    if (watch_[id].listed) {
+    Watch& w = watch_[id];
+    if (w.listed) {
         --listed_;
-        if (watch_[id].epoch != epoch_) --stale_;
+        if (!w.hidden && w.epoch != epoch_) --stale_;
     }
+    if (w.hidden) --hidden_;
+    if (w.pending && w.region) LeaveRegion(w.region);
     grid_.Remove(id);
     proxies_[id] = Proxy{};
     watch_[id] = Watch{};
+    roots_[id] = nullptr;
     bounds_[id] = Aabb::Empty();
     free_.push_back(id);
     --liveCount_;
 }
 
-void PhysicsWorld::MarkPending(uint32_t id) {
+bool PhysicsWorld::MarkPending(uint32_t id) {
     Watch& w = watch_[id];
-    if (w.pending) return;
+    if (w.pending) return true;
+    const Node& node = *w.node;
+    // Parked and not filed: a refresh would find nothing to file or take
+    // off. Its next move, reshape or unparking tells the world again.
+    if (!w.listed && node.Parked()) {
+        roots_[id] = node.Root();
+        return false;
+    }
     w.pending = true;
-    pending_.push_back(id);
+    Enlist(id);
+    return true;
+}
+
+void PhysicsWorld::Enlist(uint32_t id) {
+    Watch& w = watch_[id];
+    const int r = regionRoots_.empty() ? -1 : FindRegion(w.node->Root());
+    if (r < 0 || regions_[size_t(r)].eager) {
+        w.region = 0;
+        pending_.push_back(id);
+        return;
+    }
+    Region& g = regions_[size_t(r)];
+    if (g.activeSlot < 0) {
+        g.activeSlot = int32_t(active_.size());
+        active_.push_back(uint32_t(r));
+        activeBoxes_.push_back(g.box);
+        if (g.moved || g.epoch != epoch_) regionMoved_ = true;
+    }
+    if (g.waiting.size() == g.waiting.capacity()) {
+        // Entries that left (to the shelf, another root) stay until the list
+        // is settled; a list no ray reaches for long is swept instead of grown.
+        const uint16_t here = uint16_t(r + 1);
+        std::erase_if(g.waiting, [&](uint32_t e) {
+            const Watch& o = watch_[e];
+            return !o.node || !o.pending || o.region != here;
+        });
+    }
+    g.waiting.push_back(id);
+    ++g.live;
+    w.region = uint16_t(r + 1);
+    ++deferred_;
+    if (w.listed && !w.hidden) {
+        // Its old place is passed by until it is refreshed, so it is no
+        // shape a full pass would have to re-file after a shift.
+        w.hidden = true;
+        ++hidden_;
+        if (w.epoch != epoch_) --stale_;
+    }
+}
+
+void PhysicsWorld::LeaveRegion(uint16_t region) {
+    --deferred_;
+    // A list left with nothing live in it is no longer tested by rays.
+    Region& g = regions_[region - 1u];
+    if (g.live > 0 && --g.live == 0) Deactivate(g);
+}
+
+void PhysicsWorld::Unhide(Watch& w) {
+    if (w.region) LeaveRegion(w.region);
+    w.region = 0;
+    if (!w.hidden) return;
+    w.hidden = false;
+    --hidden_;
+    if (w.epoch != epoch_) ++stale_;
+}
+
+bool PhysicsWorld::Rehome(uint32_t id) {
+    Watch& w = watch_[id];
+    if (!w.pending) return MarkPending(id);
+    const Node& node = *w.node;
+    if (!w.listed && node.Parked()) {
+        // Its entry in a list goes stale: lists skip what is no longer pending.
+        Unhide(w);
+        w.pending = false;
+        roots_[id] = node.Root();
+        return false;
+    }
+    const int r = regionRoots_.empty() ? -1 : FindRegion(node.Root());
+    const uint16_t want = r < 0 || regions_[size_t(r)].eager ? 0 : uint16_t(r + 1);
+    if (want == w.region) return true;
+    Unhide(w);
+    Enlist(id);
+    return true;
+}
+
+int PhysicsWorld::FindRegion(const Node* top) const {
+    for (size_t i = 0; i < regionRoots_.size(); ++i)
+        if (regionRoots_[i] == top) return regions_[i].id == top->Id() ? int(i) : -1;
+    return -1;
+}
+
+void PhysicsWorld::BoundSubtree(Node& root, const Aabb& localBox) {
+    // Records of roots that are gone are taken back first: a root's address
+    // may come back as a new node.
+    for (uint32_t i = 0; i < regions_.size(); ++i)
+        if (regions_[i].root && objects::Resolve(regions_[i].id) != regions_[i].root) DropRegion(i);
+    int r = FindRegion(&root);
+    const bool usable = !localBox.IsEmpty() && IsFinite(localBox.min) && IsFinite(localBox.max);
+    if (!usable) {
+        if (r >= 0) DropRegion(uint32_t(r));
+        return;
+    }
+    if (r < 0) {
+        for (size_t i = 0; i < regions_.size() && r < 0; ++i)
+            if (!regions_[i].root) r = int(i);
+        if (r < 0) {
+            if (regions_.size() == kMaxBoundedRoots) return;
+            regions_.emplace_back();
+            regionRoots_.push_back(nullptr);
+            regions_.back().waiting.reserve(1024);
+            r = int(regions_.size() - 1);
+        }
+        Region& g = regions_[size_t(r)];
+        g.world = this;
+        g.root = &root;
+        g.id = root.Id();
+        g.eager = false;
+        g.activeSlot = -1;
+        g.waiting.clear();
+        regionRoots_[size_t(r)] = &root;
+        root.AddMoveListener(&g);
+    }
+    Region& g = regions_[size_t(r)];
+    g.local = localBox;
+    g.moved = true;
+    regionMoved_ = true;
+}
+
+void PhysicsWorld::Deactivate(Region& g) {
+    g.waiting.clear();
+    g.live = 0;
+    if (g.activeSlot < 0) return;
+    const uint32_t last = active_.back();
+    active_[size_t(g.activeSlot)] = last;
+    activeBoxes_[size_t(g.activeSlot)] = activeBoxes_.back();
+    regions_[last].activeSlot = g.activeSlot;
+    active_.pop_back();
+    activeBoxes_.pop_back();
+    g.activeSlot = -1;
+}
+
+void PhysicsWorld::DropRegion(uint32_t r) {
+    Region& g = regions_[r];
+    // What still waits here (nothing, unless a root left with colliders it
+    // never told of) goes to the world's own list.
+    // (The list empties once the last live entry has left it.)
+    for (size_t i = 0; i < g.waiting.size(); ++i) {
+        const uint32_t id = g.waiting[i];
+        Watch& w = watch_[id];
+        if (!w.node || !w.pending || w.region != r + 1) continue;
+        Unhide(w);
+        pending_.push_back(id);
+    }
+    Deactivate(g);
+    if (objects::Resolve(g.id) == g.root) g.root->RemoveMoveListener(&g);
+    g.root = nullptr;
+    g.id = {};
+    regionRoots_[r] = nullptr;
+}
+
+bool PhysicsWorld::UpdateRegionBox(Region& g) {
+    if (objects::Resolve(g.id) != g.root) return false;
+    const Mat4& m = g.root->LocalToWorld();
+    const Affine world{glm::mat3(m), Vec3(m[3]) - origin_};
+    Aabb box = Aabb::FromCenterExtents(world.Point((g.local.min + g.local.max) * 0.5f),
+                                       world.Extents((g.local.max - g.local.min) * 0.5f));
+    if (!IsFinite(box.min) || !IsFinite(box.max)) box = Aabb{Vec3(-kInfiniteDistance), Vec3(kInfiniteDistance)};
+    // Rounding apart, a collider right on the border is inside: the padded
+    // box is both what rays test and what colliders are held to.
+    const Vec3 far = glm::max(glm::abs(box.min), glm::abs(box.max));
+    const float pad = 1e-3f + 1e-5f * std::max({far.x, far.y, far.z});
+    box.min -= Vec3(pad);
+    box.max += Vec3(pad);
+    g.box = box;
+    g.epoch = epoch_;
+    g.moved = false;
+    return true;
+}
+
+void PhysicsWorld::CheckInside(uint32_t id, Region& g) {
+    const Aabb& b = bounds_[id];
+    if (b.IsEmpty() || g.eager) return;
+    if (glm::all(glm::greaterThanEqual(b.min, g.box.min)) && glm::all(glm::lessThanEqual(b.max, g.box.max))) return;
+    g.eager = true;
+    ++brokenBounds_;
+    const bool alive = objects::Resolve(g.id) == g.root;
+    Log::Warning("A collider on '", proxies_[id].node->name, "' lies outside the box declared for '",
+                 alive ? std::string_view(g.root->name) : std::string_view("?"),
+                 "'; that root's colliders are refreshed at once from now on.");
+}
+
+void PhysicsWorld::SettleRegion(uint32_t r) {
+    Region& g = regions_[r];
+    bool grew = false;
+    constexpr size_t kAhead = 4;
+    const size_t count = g.waiting.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) Prefetch(g.waiting[i + kAhead]);
+        const uint32_t id = g.waiting[i];
+        const Watch& w = watch_[id];
+        if (!w.node || !w.pending || w.region != r + 1) continue;
+        ++lastSync_.checked;
+        ++lastSync_.refreshed;
+        if (Refresh(id)) ++lastSync_.refiled;
+        CheckInside(id, g);
+        if (w.inCells) {
+            occupied_.Expand(bounds_[id]);
+            grew = true;
+        }
+    }
+    Deactivate(g);
+    if (grew) grid_.SetOccupied(occupied_);
+}
+
+bool PhysicsWorld::UpdateActiveBoxes() {
+    bool kept = true;
+    for (size_t i = 0; i < active_.size();) {
+        const uint32_t r = active_[i];
+        Region& g = regions_[r];
+        if ((g.moved || g.epoch != epoch_) && !UpdateRegionBox(g)) {
+            DropRegion(r);
+            kept = false;
+            continue;
+        }
+        activeBoxes_[i] = g.box;
+        ++i;
+    }
+    regionMoved_ = false;
+    regionEpoch_ = epoch_;
+    return kept;
+}
+
+void PhysicsWorld::SettleReachable(const Ray& ray, float maxT) {
+    // What waited under a root that is gone is refreshed now.
+    if ((regionMoved_ || regionEpoch_ != epoch_) && !UpdateActiveBoxes()) SyncPending();
+    // Most rays are short: the box around the segment (with room for
+    // rounding) turns most roots away before the slab test.
+    Aabb reach{Vec3(-kInfiniteDistance), Vec3(kInfiniteDistance)};
+    if (maxT < 1e6f) {
+        const Vec3 end = ray.origin + ray.dir * maxT;
+        const Vec3 room(1e-2f + 1e-5f * maxT);
+        reach = {glm::min(ray.origin, end) - room, glm::max(ray.origin, end) + room};
+    }
+    float enter;
+    for (size_t i = 0; i < active_.size();) {
+        const Aabb& box = activeBoxes_[i];
+        const bool apart = reach.max.x < box.min.x || reach.min.x > box.max.x || reach.max.z < box.min.z ||
+                           reach.min.z > box.max.z || reach.max.y < box.min.y || reach.min.y > box.max.y;
+        if (!apart && RayAabb(ray.origin, ray.invDir, box, 0.0f, maxT, &enter)) {
+            SettleRegion(active_[i]);  // takes it out of active_
+            continue;
+        }
+        ++i;
+    }
 }
 
 bool PhysicsWorld::Refresh(uint32_t id) {
@@ -164,13 +426,20 @@ bool PhysicsWorld::Refresh(uint32_t id) {
     Watch& w = watch_[id];
     const Node& node = *p.node;
     w.version = node.WorldVersion();
-    w.root = node.Root();  // kept by the node as parents change
+    roots_[id] = node.Root();  // kept by the node as parents change
     w.pending = false;
     p.link->pending_ = false;
+    if (w.region) --deferred_;
+    w.region = 0;
+    const bool wasHidden = w.hidden;
+    if (wasHidden) {
+        w.hidden = false;
+        --hidden_;
+    }
     const uint32_t layers = LayerMask::Of(node.layer).bits;
     const bool relayered = layers != layerBits_[id];
     layerBits_[id] = layers;
-    if (w.listed && w.epoch != epoch_) --stale_;
+    if (w.listed && !wasHidden && w.epoch != epoch_) --stale_;
     w.epoch = epoch_;
     Aabb box;
     p.valid = false;
@@ -246,7 +515,8 @@ void PhysicsWorld::SyncPending() {
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) Prefetch(pending_[i + kAhead]);
         const uint32_t id = pending_[i];
-        if (!watch_[id].node || !watch_[id].pending) continue;  // removed, or refreshed since
+        // Removed, refreshed since, or moved on to a bounded root's list.
+        if (!watch_[id].node || !watch_[id].pending || watch_[id].region) continue;
         ++lastSync_.checked;
         ++lastSync_.refreshed;
         if (Refresh(id)) ++lastSync_.refiled;
@@ -273,6 +543,8 @@ void PhysicsWorld::Sync() {
     ResolveShifts();
     lastSync_ = {};
     lastSync_.fullPass = true;
+    // Waiting colliders are held to their root's box as they are refreshed.
+    UpdateActiveBoxes();
     Aabb occupied;
     const uint32_t n = static_cast<uint32_t>(watch_.size());
     for (uint32_t id = 0; id < n; ++id) {
@@ -282,11 +554,14 @@ void PhysicsWorld::Sync() {
         // After an origin shift, what is listed but did not move with it
         // is in the wrong cells.
         if (w.pending || w.node->WorldVersion() != w.version || (w.listed && w.epoch != epoch_)) {
+            const uint16_t region = w.pending ? w.region : 0;
             if (Refresh(id)) ++lastSync_.refiled;
             ++lastSync_.refreshed;
+            if (region) CheckInside(id, regions_[region - 1u]);
         }
         if (w.inCells) occupied.Expand(bounds_[id]);
     }
+    while (!active_.empty()) Deactivate(regions_[active_.back()]);
     pending_.clear();
     stale_ = 0;
     occupied_ = occupied;
@@ -306,7 +581,7 @@ void PhysicsWorld::ShiftOrigin(const Vec3& offset) {
     if (rebased_) origin_ = Vec3(0.0f);
     lastShift_ = Vec3(offset.x, 0.0f, offset.z);
     ++epoch_;
-    stale_ = listed_;  // every listed shape was kept against the last origin
+    stale_ = listed_ - hidden_;  // every listed shape was kept against the last origin
     shifted_ = true;
 }
 
@@ -314,6 +589,11 @@ void PhysicsWorld::SubtreeShifted(const Node& root, const Vec3& offset) {
     // Its shapes, kept relative to the last origin, hold against this one
     // when the subtree moved by just this shift.
     const bool withOrigin = !rebased_ && offset == lastShift_ && epoch_ > 0;
+    if (!regionRoots_.empty())
+        if (const int r = FindRegion(&root); r >= 0) {
+            regions_[size_t(r)].moved = true;
+            regionMoved_ = true;
+        }
     if (shiftedRoots_.size() == kShiftedRootsKept) ResolveShifts();
     shiftedRoots_.push_back({&root, epoch_, withOrigin, false, -1});
 }
@@ -353,14 +633,23 @@ void PhysicsWorld::ResolveShifts() {
         }
     };
     const uint32_t n = static_cast<uint32_t>(watch_.size());
+    // Colliders filed one after another mostly share a root.
+    const Node* lastRoot = nullptr;
+    const ShiftedRoot* lastFirst = nullptr;
     for (uint32_t id = 0; id < n; ++id) {
+        // The roots alone are read for every collider; most are not shifted.
+        const Node* root = roots_[id];
+        if (root != lastRoot) {
+            lastRoot = root;
+            lastFirst = root ? firstOf(root) : nullptr;
+        }
+        const ShiftedRoot* first = lastFirst;
+        if (!first) continue;
         Watch& w = watch_[id];
         // A pending collider is refreshed anyway. One that is not has a node
         // that stayed clean since its refresh (turning dirty would have told
         // it), so each shift of its root moved it and grew its version by one.
         if (!w.node || w.pending) continue;
-        const ShiftedRoot* first = firstOf(w.root);
-        if (!first) continue;
         // Listed shapes kept against another origin than the current one
         // are what a full pass would re-file.
         auto keepAgainst = [&](uint32_t epoch) {
@@ -380,8 +669,7 @@ void PhysicsWorld::ResolveShifts() {
                 ++w.version;
                 if (!retired) keepAgainst(r->epoch);
             } else {
-                MarkPending(id);
-                proxies_[id].link->pending_ = true;
+                proxies_[id].link->pending_ = MarkPending(id);
             }
         }
     }
@@ -455,7 +743,9 @@ void PhysicsWorld::Consider(uint32_t id, const Ray& ray, LayerMask mask) {
     stamps_[id] = stamp_;
     Proxy& p = proxies_[id];
     const Node* node = p.node;
-    if (!p.valid || !mask.Contains(node->layer) || !p.collider->enabled || node->IsTemplate() ||
+    // Still pending here: it waits under a bounded root the ray cannot
+    // reach, and this is its old place.
+    if (!p.valid || watch_[id].pending || !mask.Contains(node->layer) || !p.collider->enabled || node->IsTemplate() ||
         !node->ActiveInHierarchy())
         return;
     ++lastQuery_.shapeTests;
@@ -481,6 +771,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
         stamp_ = 1;
     }
     const Ray ray(origin - origin_, dir);
+    if (!active_.empty()) SettleReachable(ray, maxDistance);
     best_ = Best{maxDistance, false, 0, Vec3(0.0f)};
     float enter;
     // The layers each collider had when it was last placed turn away whole

@@ -28,6 +28,19 @@
 // (one full re-file) so kept shapes stay precise. A subtree on its way out
 // (Retire) is passed by and not re-filed when it is moved away.
 //
+// Bounded subtrees. The game may promise that every collider under a
+// top-level node stays inside a box in that node's space (a chunk: its cells
+// with their height). A collider under such a root that moves or joins waits
+// in the root's own list instead of being refreshed at the next query; a ray
+// first tests the roots' world boxes (a handful) and refreshes only the lists
+// of those it can reach, so what no ray comes near (a side chunk's floor, an
+// enemy patrolling chunks away) costs nothing until one does. While it
+// waits, its old place in the grid is passed by. A refreshed collider that
+// lies outside its root's box breaks the promise: the world says so once,
+// with the root's name, and refreshes that root's colliders at once from
+// then on. A collider on a parked node that is not filed is not refreshed
+// at all: there is nothing to take off the grid.
+//
 // Layers. A collider's layer is read with its shape (when it joins, moves
 // or is reshaped), and rays skip colliders of other layers
 // before any box test: a node that changes layer while standing still is
@@ -120,6 +133,16 @@ public:
     // one's node moves otherwise or its shape changes (a collider that was
     // already due a refresh gets it as usual).
     void Retire(const Node& root);
+    // Every collider under the top-level node `root` stays inside `localBox`
+    // (the root's own space) for as long as the root lives; see above. An
+    // empty or non-finite box takes the promise back. Up to kMaxBoundedRoots
+    // roots at once; more are refreshed as any other.
+    void BoundSubtree(Node& root, const Aabb& localBox);
+    static constexpr size_t kMaxBoundedRoots = 64;
+    // Roots caught with a collider outside their box (each said so in the log).
+    size_t BrokenBounds() const { return brokenBounds_; }
+    // Colliders waiting under bounded roots for a ray to come near.
+    size_t DeferredCount() const { return deferred_; }
 
     const QueryStats& LastQuery() const { return lastQuery_; }
     const SyncStats& LastSync() const { return lastSync_; }
@@ -151,7 +174,26 @@ private:
         bool inCells = false;  // listed in grid cells (not the large list)
         bool listed = false;   // in grid cells or the large list
         uint32_t epoch = 0;    // the origin its shape was kept against
-        const Node* root = nullptr;  // its node's top-level ancestor at the last refresh
+        uint16_t region = 0;  // while pending: 1 + the bounded root whose list holds it; 0: the world's own list
+        bool hidden = false;  // listed, but waiting under a bounded root: rays pass its old place by
+    };
+    // A top-level node whose colliders stay inside a box in its space.
+    struct Region final : MoveListener {
+        void NodeMoved() override {
+            moved = true;
+            world->regionMoved_ = true;
+        }
+        PhysicsWorld* world = nullptr;
+        Node* root = nullptr;  // null: a free record
+        ObjectId id;           // tells a live root from a new node at the same address
+        Aabb local;
+        Aabb box;           // in broadphase coordinates, padded; right while !moved and epoch is the world's
+        uint32_t epoch = 0;
+        bool moved = true;
+        bool eager = false;  // a collider was found outside: refreshed at once from then on
+        int32_t activeSlot = -1;        // place in active_ while its list holds a live entry
+        uint32_t live = 0;              // entries of `waiting` that still wait here
+        std::vector<uint32_t> waiting;  // ids, possibly stale (checked against Watch::region)
     };
     // A subtree shifted (Node::ShiftWithOrigin) or retired since the last
     // sync, in the order it happened.
@@ -180,8 +222,26 @@ private:
     // colliders: kept as they are, or refreshed when they moved otherwise.
     void ResolveShifts();
     void Remove(uint32_t id);
-    // The link's own flag is the caller's to set.
-    void MarkPending(uint32_t id);
+    // The link's own flag is the caller's to set: true when the collider
+    // now waits for a refresh (a parked one that is not filed needs none).
+    bool MarkPending(uint32_t id);
+    // The collider's node moved to another tree: a waiting collider goes to
+    // the list of its new root. Same meaning as MarkPending's result.
+    bool Rehome(uint32_t id);
+    void Enlist(uint32_t id);
+    void Unhide(Watch& w);
+    void LeaveRegion(uint16_t region);
+    int FindRegion(const Node* top) const;
+    bool UpdateRegionBox(Region& g);
+    void SettleRegion(uint32_t r);
+    void DropRegion(uint32_t r);
+    // Brings the boxes of the regions with a waiting list up to date; false
+    // when a root that was gone had to be dropped.
+    bool UpdateActiveBoxes();
+    void Deactivate(Region& g);
+    // Refreshes the waiting lists of the bounded roots the ray can reach.
+    void SettleReachable(const Ray& ray, float maxT);
+    void CheckInside(uint32_t id, Region& g);
     void SyncIfNeeded();
     void SyncPending();
     void Prefetch(uint32_t id) const;
@@ -194,6 +254,7 @@ private:
     SpatialGrid grid_;
     std::vector<Proxy> proxies_;
     std::vector<Watch> watch_;
+    std::vector<const Node*> roots_;  // each collider's top-level ancestor at its last refresh, by proxy id
     std::vector<Aabb> bounds_;     // world boxes, by proxy id
     std::vector<uint32_t> stamps_;  // last query that looked at each proxy
     std::vector<uint32_t> layerBits_;  // the node's layer as a mask bit, read when the shape is refreshed
@@ -205,7 +266,16 @@ private:
     bool everSynced_ = false;
     bool shifted_ = false;  // a full pass is due: colliders that stayed put need re-filing
     uint32_t listed_ = 0;   // colliders listed in the broadphase
-    uint32_t stale_ = 0;    // of those, shapes kept against an earlier origin
+    uint32_t stale_ = 0;    // of those, shapes kept against an earlier origin (hidden ones aside)
+    uint32_t hidden_ = 0;   // listed colliders waiting under a bounded root
+    size_t deferred_ = 0;   // colliders waiting under bounded roots
+    size_t brokenBounds_ = 0;
+    std::vector<Region> regions_;          // reserved once: the roots hold pointers to them as listeners
+    std::vector<const Node*> regionRoots_;  // by region, dense for the lookup
+    std::vector<uint32_t> active_;          // regions with a waiting list
+    std::vector<Aabb> activeBoxes_;         // their boxes, by place in active_, so a ray reads them in one run
+    bool regionMoved_ = false;              // some region's box may be out of date
+    uint32_t regionEpoch_ = 0;              // the origin the active boxes were made against
     Vec3 origin_{0.0f};
     uint32_t epoch_ = 0;
     Vec3 lastShift_{0.0f};  // the offset that began this epoch

@@ -7,6 +7,7 @@
 #include "engine/core/Noise.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Colliders.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderGroup.h"
 #include "engine/scene/SceneGraph.h"
 #include "engine/time/Time.h"
@@ -68,6 +69,10 @@ void ChunkGenerator::Init(int globalX, int gloablY, int localX, int localY) {
     // leave the whole chunk out when this box is out of view.
     if (eng::Node* node = GetNode(); node && !node->GetComponent<eng::RenderGroup>())
         node->AddComponent<eng::RenderGroup>(ChunkDrawBounds());
+    // The same box holds its colliders: rays that come nowhere near the chunk
+    // leave its floors and enemies unfiled until one does.
+    if (eng::PhysicsWorld* physics = eng::PhysicsWorld::Current(); physics && GetNode())
+        physics->BoundSubtree(*GetNode(), {ChunkDrawBounds().min, ChunkDrawBounds().max});
     for (auto& column : _map)
         for (int& cell : column) cell = 0;
     for (auto& column : baseDue_)

@@ -70,7 +70,9 @@ TEST(Random, DrawsAsideLeaveTheGamesSequenceWhereItWas) {
 // may drop its draws in a batch: the sequence goes on exactly as after the calls.
 TEST(Random, DiscardLeavesTheSequenceWhereTheDrawsWould) {
     struct Case { int count, a, b; };
-    const Case cases[] = {{0, 0, 3}, {1, 0, 3}, {625, 0, 3}, {40, -5, 1000000}, {7, 4, 4}, {3, 9, 2}};
+    const Case cases[] = {{0, 0, 3}, {1, 0, 3}, {625, 0, 3}, {40, -5, 1000000}, {7, 4, 4}, {3, 9, 2},
+                          // a span just over 2^31 redraws about half the time
+                          {301, -1073741824, 1073741825}};
     for (const Case& k : cases) {
         eng::Random::Seed(77);
         for (int i = 0; i < k.count; ++i) eng::Random::Range(k.a, k.b);
