@@ -16,14 +16,15 @@ MeshRenderer::MeshRenderer(const MeshRenderer& o)
       mesh_(o.mesh_),
       materials_(o.materials_) {}
 
-MeshRenderer::~MeshRenderer() { RenderRegistry::Get().Unbatch(this); }
+MeshRenderer::~MeshRenderer() { RenderRegistry::Get().Forget(this); }
 
 void MeshRenderer::Awake() { Rebatch(); }
 
-void MeshRenderer::OnHierarchyChanged() {
-    if (!Awoken()) return;
-    RenderRegistry::Get().Unbatch(this);  // the group may have changed with the batch kept
-    Rebatch();
+void MeshRenderer::OnHierarchyChanged() { Rebatch(true); }  // parked, or a new group
+
+int32_t MeshRenderer::BatchIndex() const {
+    RenderRegistry::Get().BringUpToDate();
+    return batch_.batch;
 }
 
 void MeshRenderer::SetMesh(MeshRef mesh) {
@@ -65,15 +66,9 @@ bool MeshRenderer::IsVisible() const {
     return mesh_ && SharedMaterial() && IsActiveAndEnabled() && !GetNode()->Parked();
 }
 
-void MeshRenderer::Rebatch() {
-    // Template renderers never wake and are never drawn; parked ones are
-    // not listed, so the frame never walks past them.
-    if (!Awoken()) return;
-    if (GetNode()->Parked()) {
-        RenderRegistry::Get().Unbatch(this);
-        return;
-    }
-    RenderRegistry::Get().Rebatch(this, mesh_.get(), SharedMaterial().get());
+void MeshRenderer::Rebatch(bool moved) {
+    // Template renderers never wake and are never drawn.
+    if (Awoken()) RenderRegistry::Get().Changed(this, moved);
 }
 
 }  // namespace eng

@@ -46,8 +46,8 @@ public:
     // Enabled, on an active node that is not parked, with a mesh and a main
     // material.
     bool IsVisible() const;
-    // The batch this renderer is drawn in, or -1.
-    int32_t BatchIndex() const { return batch_.batch; }
+    // The batch this renderer is drawn in, or -1 (brought up to date first).
+    int32_t BatchIndex() const;
 
 private:
     friend class RenderRegistry;
@@ -58,12 +58,21 @@ private:
         BatchSlot(const BatchSlot&) {}
         BatchSlot& operator=(const BatchSlot&) { return *this; }
     };
-    void Rebatch();
+    // Files it anew (now or when the batches are next read).
+    void Rebatch(bool moved = false);
 
     MeshRef mesh_;
     std::vector<MaterialRef> materials_;
     bool instanced_ = false;
     BatchSlot batch_;
+    // Its place on the registry's list of renderers to file anew, or -1.
+    struct StaleSlot {
+        int32_t index = -1;
+        StaleSlot() = default;
+        StaleSlot(const StaleSlot&) {}
+        StaleSlot& operator=(const StaleSlot&) { return *this; }
+    };
+    StaleSlot stale_;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderGroup.h"
+#include "engine/scene/Node.h"
 
 namespace eng {
 
@@ -17,6 +18,10 @@ namespace {
 // it grew to).
 constexpr size_t kExpectedBatches = 512;
 constexpr size_t kBatchStart = 32;
+
+// Renderers a level changes between two reads of the batches: in a
+// headless run, every renderer of the level.
+constexpr size_t kExpectedStale = 16384;
 }  // namespace
 
 RenderRegistry::RenderRegistry() {
@@ -24,6 +29,86 @@ RenderRegistry::RenderRegistry() {
     freeBatches_.reserve(kExpectedBatches);
     lookup_.reserve(kExpectedBatches);
     spareKeys_.reserve(kExpectedBatches);
+    stale_.reserve(kExpectedStale);
+}
+
+void RenderRegistry::FileAtOnce(bool atOnce) {
+    BringUpToDate();
+    atOnce_ = atOnce;
+}
+
+void RenderRegistry::Changed(MeshRenderer* r, bool moved) {
+    if (!atOnce_) {
+        MarkStale(r);
+        return;
+    }
+    // Parked renderers are not listed, so the frame never walks past them.
+    // One that moved is listed afresh, at the end of its batch: its group
+    // may have changed with the batch kept.
+    const Mesh* mesh = r->mesh_.get();
+    const Material* material = r->SharedMaterial().get();
+    if (moved || r->GetNode()->Parked()) Unbatch(r);
+    if (!r->GetNode()->Parked()) Rebatch(r, mesh, material);
+}
+
+void RenderRegistry::MarkStale(MeshRenderer* r) {
+    if (r->stale_.index >= 0) return;
+    // Full of the nulls of renderers that went: drop them before growing.
+    if (stale_.size() == stale_.capacity() && staleLive_ < stale_.size() / 2) CompactStale();
+    r->stale_.index = static_cast<int32_t>(stale_.size());
+    stale_.push_back(r);
+    ++staleLive_;
+}
+
+void RenderRegistry::Forget(MeshRenderer* r) {
+    if (r->stale_.index >= 0) {
+        // Left as a null, so no other renderer is touched on the way out.
+        stale_[size_t(r->stale_.index)] = nullptr;
+        r->stale_.index = -1;
+        --staleLive_;
+    }
+    Unbatch(r);
+}
+
+void RenderRegistry::CompactStale() {
+    size_t kept = 0;
+    for (MeshRenderer* r : stale_)
+        if (r) {
+            r->stale_.index = static_cast<int32_t>(kept);
+            stale_[kept++] = r;
+        }
+    stale_.resize(kept);
+}
+
+void RenderRegistry::BringUpToDate() {
+    // In the order noted: a renderer new to a batch joins at its end.
+    for (MeshRenderer* r : stale_)
+        if (r) {
+            r->stale_.index = -1;
+            Refile(r);
+        }
+    stale_.clear();
+    staleLive_ = 0;
+}
+
+void RenderRegistry::Refile(MeshRenderer* r) {
+    // Parked renderers are not listed, so the frame never walks past them.
+    const Node* node = r->GetNode();
+    const Mesh* mesh = r->mesh_.get();
+    const Material* material = r->SharedMaterial().get();
+    if (!node || node->Parked() || !mesh || !material) {
+        Unbatch(r);
+        return;
+    }
+    const RenderGroup* group = RenderGroup::Of(node);
+    if (r->batch_.batch >= 0) {
+        MeshBatch& current = batches_[size_t(r->batch_.batch)];
+        if (current.mesh == mesh && current.material == material) {
+            current.groups[size_t(r->batch_.index)] = group;
+            return;
+        }
+    }
+    Rebatch(r, mesh, material);
 }
 
 void RenderRegistry::Rebatch(MeshRenderer* r, const Mesh* mesh, const Material* material) {

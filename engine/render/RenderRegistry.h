@@ -9,6 +9,14 @@
 // Listed does not mean drawn: the backend still skips components that are
 // disabled or under an inactive node (IsActiveAndEnabled). Renderers on
 // parked nodes are not listed at all.
+//
+// Renderers may change batch lazily: a change (woken, parked, re-parented, a
+// new mesh or material) only notes the renderer, and the batches are brought
+// up to date when they are next read. Pool nodes go to a chunk and back many
+// times between two frames, and a headless run never reads the batches. A
+// backend that draws every frame files at once instead (FileAtOnce), which
+// keeps the order of the copies in a batch, and so its pictures, exactly as
+// the changes made it.
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -78,8 +86,22 @@ public:
     static RenderRegistry& Get();
 
     // Indexes are stable while a batch has members; empty batches are reused.
-    const std::vector<MeshBatch>& Batches() const { return batches_; }
-    size_t LiveBatchCount() const { return lookup_.size(); }
+    // Reading them brings them up to date first.
+    const std::vector<MeshBatch>& Batches() {
+        BringUpToDate();
+        return batches_;
+    }
+    size_t LiveBatchCount() {
+        BringUpToDate();
+        return lookup_.size();
+    }
+    // Files every renderer noted since the last call in the batch it belongs
+    // to now.
+    void BringUpToDate();
+    // From now on each change is filed as it happens (what was noted is
+    // filed first); false goes back to noting.
+    void FileAtOnce(bool atOnce);
+    bool FilesAtOnce() const { return atOnce_; }
     const LiveList<Camera>& Cameras() const { return cameras_; }
     const LiveList<Canvas>& Canvases() const { return canvases_; }
     const LiveList<TextMesh>& TextMeshes() const { return textMeshes_; }
@@ -104,10 +126,21 @@ private:
         }
     };
 
+    // The renderer's batch or group may have changed: filed now or noted.
+    // `moved`: re-parented or parked, so a new group is possible.
+    void Changed(MeshRenderer* r, bool moved);
+    void MarkStale(MeshRenderer* r);
+    // A renderer going away: out of its batch and off the list of changes.
+    void Forget(MeshRenderer* r);
+    // Files one renderer where it belongs now; a renderer that stays in its
+    // batch keeps its place there.
+    void Refile(MeshRenderer* r);
     // Moves the renderer into the batch of (mesh, material); null for either
     // takes it out of every batch.
     void Rebatch(MeshRenderer* r, const Mesh* mesh, const Material* material);
     void Unbatch(MeshRenderer* r);
+    // Drops the emptied places of `stale_` (their renderers went).
+    void CompactStale();
 
     std::vector<MeshBatch> batches_;
     std::vector<int32_t> freeBatches_;
@@ -116,6 +149,11 @@ private:
     // and go with every chunk, and their pairs with them, and a key made
     // anew would take a map node from the heap each time.
     std::vector<std::unordered_map<Key, int32_t, KeyHash>::node_type> spareKeys_;
+    // Renderers noted since the batches were last brought up to date, in the
+    // order noted; a renderer that went leaves a null behind.
+    std::vector<MeshRenderer*> stale_;
+    size_t staleLive_ = 0;
+    bool atOnce_ = false;
     LiveList<Camera> cameras_;
     LiveList<Canvas> canvases_;
     LiveList<TextMesh> textMeshes_;

@@ -93,6 +93,19 @@ public:
     void SetStorageRecycled(bool recycled) { storageRecycled_ = recycled; }
     bool StorageRecycled() const { return storageRecycled_; }
     bool IsDescendantOf(const Node* ancestor) const;
+    // Asks the cache for the node's fields ahead of use: a pool's next node,
+    // the next of a long list being walked. Reading a cold node waits on
+    // memory for each of its lines; a prefetch lets the waits overlap the
+    // work on the node before it.
+    void Prefetch() const {
+        const char* p = reinterpret_cast<const char*>(this);
+        for (size_t line = 0; line < sizeof(Node); line += 64) __builtin_prefetch(p + line);
+    }
+    // The same for its components (their first lines), once the node's own
+    // fields are at hand.
+    void PrefetchComponents() const {
+        for (const auto& c : components_) __builtin_prefetch(c.get());
+    }
 
     // --- activity
     bool ActiveSelf() const { return active_; }

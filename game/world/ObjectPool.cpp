@@ -97,6 +97,14 @@ ObjectPool::Parked ObjectPool::TakeParked() {
     const Parked taken{available.back(), availableMembers_.back()};
     available.pop_back();
     availableMembers_.pop_back();
+    // The next one out is most often cold by now (parked a while ago):
+    // fetched while this one is placed. This one's fields came in that way
+    // at the last take; its components are read as it is placed.
+    taken.node->PrefetchComponents();
+    if (!available.empty()) {
+        available.back()->Prefetch();
+        __builtin_prefetch(availableMembers_.back());
+    }
     return taken;
 }
 

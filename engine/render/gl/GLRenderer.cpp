@@ -68,9 +68,12 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 
 }  // namespace
 
-GLRenderer::GLRenderer() = default;
+// Drawn every frame: renderers are filed in their batches as they change,
+// which keeps the order of the copies, and so every picture, as it was.
+GLRenderer::GLRenderer() { RenderRegistry::Get().FileAtOnce(true); }
 
 GLRenderer::~GLRenderer() {
+    RenderRegistry::Get().FileAtOnce(false);
     if (!ready_) return;
     for (auto& [mesh, gpu] : meshes_) {
         glDeleteVertexArrays(1, &gpu.vao);

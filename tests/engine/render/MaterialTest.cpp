@@ -2,6 +2,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderGroup.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/scene/SceneGraph.h"
 
@@ -149,4 +150,71 @@ TEST_F(BatchFixture, TemplatesAreNotDrawnAndTheirCopiesShareMaterials) {
     r1->MaterialInstance()->color = {1, 0, 0, 1};
     EXPECT_EQ(r2->SharedMaterial(), grey);
     EXPECT_FALSE(r2->HasMaterialInstance());
+}
+
+// Changes between two reads of the batches (a pool node taken into a chunk,
+// parked again, its chunk removed) are filed when the batches are read: what
+// is read then is where each renderer stands at that moment.
+TEST_F(BatchFixture, BatchesReadAfterChangesShowWhereEachRendererStandsThen) {
+    Node* chunkA = scene.CreateNode("chunk A");
+    Node* chunkB = scene.CreateNode("chunk B");
+    Node* shelf = scene.CreateNode("shelf");
+    auto* groupA = chunkA->AddComponent<RenderGroup>(Bounds{{0, 0, 0}, {1, 1, 1}});
+    auto* groupB = chunkB->AddComponent<RenderGroup>(Bounds{{0, 0, 0}, {1, 1, 1}});
+    shelf->SetParked(true);
+    MeshRenderer* a = Piece("a", cube, green);
+    MeshRenderer* b = Piece("b", cube, green);
+    a->GetNode()->SetParent(chunkA);
+    b->GetNode()->SetParent(chunkA);
+    auto groupOf = [&](const MeshRenderer* r) -> const RenderGroup* {
+        const MeshBatch* batch = BatchOf(r);
+        for (size_t i = 0; batch && i < batch->renderers.size(); ++i)
+            if (batch->renderers[i] == r) return batch->groups[i];
+        return nullptr;
+    };
+    ASSERT_EQ(groupOf(a), groupA);
+
+    // To the other chunk, parked and out again, back to the first, all unread.
+    a->GetNode()->SetParent(chunkB);
+    b->GetNode()->SetParent(shelf);
+    b->GetNode()->SetParent(chunkB);
+    b->GetNode()->SetParent(shelf);
+    EXPECT_EQ(groupOf(a), groupB);
+    EXPECT_EQ(b->BatchIndex(), -1) << "parked renderers are not listed";
+    EXPECT_EQ(BatchOf(a)->renderers.size(), 1u);
+
+    // A renderer changed and removed before the next read leaves nothing behind.
+    b->GetNode()->SetParent(chunkA);
+    Ref<MeshRenderer> gone = b;
+    scene.Remove(b->GetNode());
+    scene.Remove(chunkB);  // a's group goes with a
+    scene.EndOfFrame();
+    EXPECT_FALSE(gone);
+    size_t listed = 0;
+    for (const MeshBatch& batch : RenderRegistry::Get().Batches()) listed += batch.renderers.size();
+    EXPECT_EQ(listed, 0u);
+    MeshRenderer* c = Piece("c", cube, green);
+    c->GetNode()->SetParent(chunkA);
+    EXPECT_EQ(groupOf(c), groupA);
+}
+
+// A backend that draws every frame files each change at once, and a renderer
+// that moves is listed afresh at the end of its batch, as it always was: the
+// order of copies, and so the pictures, do not depend on when batches are read.
+TEST_F(BatchFixture, FilingAtOnceListsAMovedRendererAtTheEndOfItsBatch) {
+    RenderRegistry::Get().FileAtOnce(true);
+    struct Back {
+        ~Back() { RenderRegistry::Get().FileAtOnce(false); }
+    } back;
+    Node* chunk = scene.CreateNode("chunk");
+    chunk->AddComponent<RenderGroup>(Bounds{{0, 0, 0}, {1, 1, 1}});
+    MeshRenderer* a = Piece("a", cube, green);
+    MeshRenderer* b = Piece("b", cube, green);
+    MeshRenderer* c = Piece("c", cube, green);
+    a->GetNode()->SetParent(chunk);
+    const MeshBatch& batch = RenderRegistry::Get().Batches()[size_t(a->BatchIndex())];
+    ASSERT_EQ(batch.renderers.size(), 3u);
+    EXPECT_EQ(batch.renderers[0], c) << "the last took a's place when a left";
+    EXPECT_EQ(batch.renderers[1], b);
+    EXPECT_EQ(batch.renderers[2], a);
 }
