@@ -310,7 +310,6 @@ void PhysicsWorld::DropRegion(uint32_t r) {
     Region& g = regions_[r];
     // What still waits here (nothing, unless a root left with colliders it
     // never told of) goes to the world's own list.
-    // (The list empties once the last live entry has left it.)
     for (size_t i = 0; i < g.waiting.size(); ++i) {
         const uint32_t id = g.waiting[i];
         Watch& w = watch_[id];

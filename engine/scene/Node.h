@@ -106,6 +106,14 @@ public:
     void PrefetchComponents() const {
         for (const auto& c : components_) __builtin_prefetch(c.get());
     }
+    // While the i-th of a long list of nodes is worked on: the fields of one
+    // a few places on, and the components of a nearer one (its fields are
+    // in by then).
+    static void PrefetchAhead(const std::vector<Node*>& list, size_t i) {
+        constexpr size_t kNodesAhead = 4, kComponentsAhead = 2;
+        if (i + kNodesAhead < list.size()) list[i + kNodesAhead]->Prefetch();
+        if (i + kComponentsAhead < list.size()) list[i + kComponentsAhead]->PrefetchComponents();
+    }
 
     // --- activity
     bool ActiveSelf() const { return active_; }

@@ -11,14 +11,6 @@ SceneGraph* g_current = nullptr;
 
 using NodeStorage = recycle::FreeList<sizeof(Node), alignof(Node)>;
 
-// While the i-th of a list of nodes is removed, the fields of one a few
-// places on, and the components of one nearer (its fields are in by now).
-void PrefetchAhead(const std::vector<Node*>& list, size_t i) {
-    constexpr size_t kNodesAhead = 4, kComponentsAhead = 2;
-    if (i + kNodesAhead < list.size()) list[i + kNodesAhead]->Prefetch();
-    if (i + kComponentsAhead < list.size()) list[i + kComponentsAhead]->PrefetchComponents();
-}
-
 void EraseValue(std::vector<Node*>& v, Node* n) {
     // From the back: a root that leaves the top level is most often the one
     // just made there (a copy placed, then given its parent).
@@ -236,7 +228,7 @@ void SceneGraph::CallOnDestroy(Node* n) {
     }
     for (size_t i = 0; i < n->children_.size(); ++i) {
         // A pool's shelf holds thousands: the next ones are fetched ahead.
-        PrefetchAhead(n->children_, i);
+        Node::PrefetchAhead(n->children_, i);
         CallOnDestroy(n->children_[i]);
     }
 }
@@ -244,7 +236,7 @@ void SceneGraph::CallOnDestroy(Node* n) {
 void SceneGraph::DeleteTree(Node* n) {
     const size_t count = n->children_.size();
     for (size_t i = 0; i < count; ++i) {
-        PrefetchAhead(n->children_, i);
+        Node::PrefetchAhead(n->children_, i);
         Node* c = n->children_[i];
         c->parent_ = nullptr;
         DeleteTree(c);

@@ -24,8 +24,6 @@ using Ext = CustomStaticExtensions;
 namespace {
 // A chunk takes 225 floors and about 80 to 200 objects.
 constexpr size_t kReserve = 512;
-// How far ahead of the node being given back its successors are fetched.
-constexpr size_t kPrefetchAhead = 4;
 // Block lists of torn-down chunks, with their room, for the next chunks.
 // Never destroyed: a chunk may go after the statics (a scene held by one).
 std::vector<std::vector<eng::Node*>>& SpareBlockLists() {
@@ -393,11 +391,8 @@ void ChunkGenerator::DestroyChunkImmediate() {
 eng::Routine ChunkGenerator::DestroyChunkRoutine(int maxBlocksPerFrame) {
     int blocksThisFrame = 0;
     for (size_t i = 0; i < chunkBlocks.size(); ++i) {
-        // A few ahead, so giving back a long list does not wait on each
-        // node: the fields of one, the components of a nearer one (its
-        // fields are in by now).
-        if (i + kPrefetchAhead < chunkBlocks.size()) chunkBlocks[i + kPrefetchAhead]->Prefetch();
-        if (i + kPrefetchAhead / 2 < chunkBlocks.size()) chunkBlocks[i + kPrefetchAhead / 2]->PrefetchComponents();
+        // Giving back a long list need not wait on each node in turn.
+        eng::Node::PrefetchAhead(chunkBlocks, i);
         if (WorldObjects* world = WorldObjects::Instance.Get()) world->DestroyObject(chunkBlocks[i]);
         ++blocksThisFrame;
         if (blocksThisFrame > maxBlocksPerFrame) {
